@@ -27,12 +27,15 @@ struct CivilDateTime
 // nullopt for a day or time that does not exist (2023-02-29, 24:00:00).
 YMRT_EXPORT std::optional<DateTime> makeDateTime(const CivilDateTime &civil);
 YMRT_EXPORT std::optional<DateTime> makeDate(int year, int month, int day);
-// Rounded to the nearest millisecond.
+// Day counts from 0001-01-01 to 9999-12-31 (finite, -693593 < days < 2958466).
+YMRT_EXPORT bool isValidDateTime(DateTime value);
+// Rounded to the nearest millisecond; the zero date for an invalid value.
 YMRT_EXPORT CivilDateTime toCivil(DateTime value);
 YMRT_EXPORT DateTime dateOnly(DateTime value); // time of day dropped (towards the earlier day)
 YMRT_EXPORT bool hasTimeOfDay(DateTime value);
 
-// "yyyy-MM-dd": the host's date format and the product's short date format.
+// "yyyy-MM-dd": the host's date format and the product's short date format. Both
+// formatters answer "" for an invalid value.
 YMRT_EXPORT std::string formatDate(DateTime value);
 // "yyyy-MM-ddThh:mm:ss" (the record-set XML form).
 YMRT_EXPORT std::string formatDateTimeIso(DateTime value);

@@ -1,0 +1,133 @@
+#include "platform/os/dynamiclibrary.h"
+
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace ym::os {
+
+namespace {
+
+#ifdef _WIN32
+std::wstring wide(const std::string &text)
+{
+    if (text.empty())
+        return {};
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    return out;
+}
+
+std::string lastErrorText()
+{
+    const DWORD code = GetLastError();
+    char *buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+    std::string text = length ? std::string(buffer, length) : "error " + std::to_string(code);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+#endif
+
+} // namespace
+
+std::string DynamicLibrary::fileName(std::string_view baseName)
+{
+#ifdef _WIN32
+    return std::string(baseName) + ".dll";
+#else
+    return "lib" + std::string(baseName) + ".so";
+#endif
+}
+
+DynamicLibrary::~DynamicLibrary()
+{
+    close();
+}
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary &&other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr))
+    , m_path(std::move(other.m_path))
+    , m_error(std::move(other.m_error))
+{}
+
+DynamicLibrary &DynamicLibrary::operator=(DynamicLibrary &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_path = std::move(other.m_path);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+DynamicLibrary DynamicLibrary::open(const std::string &path)
+{
+    DynamicLibrary library;
+    library.m_path = path;
+#ifdef _WIN32
+    library.m_handle = LoadLibraryW(wide(path).c_str());
+    if (!library.m_handle)
+        library.m_error = path + ": " + lastErrorText();
+#else
+    // RTLD_LOCAL: the library's symbols stay its own; they are reached through symbol().
+    library.m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library.m_handle) {
+        const char *error = ::dlerror();
+        library.m_error = error ? error : path + ": cannot load";
+    }
+#endif
+    return library;
+}
+
+DynamicLibrary DynamicLibrary::openByBaseName(std::string_view baseName,
+                                              const std::vector<std::string> &dirs)
+{
+    const std::string file = fileName(baseName);
+    if (dirs.empty())
+        return open(file);
+    DynamicLibrary library;
+    for (const std::string &dir : dirs) {
+        const bool separated = dir.empty() || dir.back() == '/' || dir.back() == '\\';
+        library = open(separated ? dir + file : dir + '/' + file);
+        if (library.isLoaded())
+            break;
+    }
+    return library;
+}
+
+void *DynamicLibrary::symbol(const char *name) const
+{
+    if (!m_handle || !name)
+        return nullptr;
+#ifdef _WIN32
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(m_handle), name));
+#else
+    return ::dlsym(m_handle, name);
+#endif
+}
+
+void DynamicLibrary::close()
+{
+    if (m_handle) {
+#ifdef _WIN32
+        FreeLibrary(static_cast<HMODULE>(m_handle));
+#else
+        ::dlclose(m_handle);
+#endif
+    }
+    m_handle = nullptr;
+}
+
+} // namespace ym::os
