@@ -1,0 +1,195 @@
+#include "host/lib/combobox.h"
+
+#include "host/lib/eventguard.h"
+
+#include <QLineEdit>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int ValueRole = Qt::UserRole;
+
+// Codes are at least this long in the captions (shorter ones are padded).
+constexpr qsizetype CodeWidth = 8;
+
+bool isAsciiAlnum(QChar c)
+{
+    return c.unicode() < 128 && c.isLetterOrNumber();
+}
+
+} // namespace
+
+TymCustomComboBox::TymCustomComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_updating == 0)
+            Change();
+    });
+    // Only the user's typing: a selection that rewrites the edit text leaves the
+    // line edit unmodified, and has raised its own event above.
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (m_updating == 0 && lineEdit() != nullptr && lineEdit()->isModified())
+            Change();
+    });
+}
+
+void TymCustomComboBox::SetValue(const QString &value)
+{
+    if (isEditable()) {
+        if (currentText() == value)
+            return;
+        {
+            const Updating updating(*this);
+            setEditText(value);
+        }
+        Change();
+        return;
+    }
+    const int index = findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index == currentIndex())
+        return;
+    {
+        const Updating updating(*this);
+        setCurrentIndex(index);
+    }
+    Change();
+}
+
+QString TymCustomComboBox::GetValue() const
+{
+    return currentText();
+}
+
+void TymCustomComboBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= count())
+        throw std::out_of_range("combo box item index " + std::to_string(index) +
+                                " out of bounds (count " + std::to_string(count()) + ")");
+    const Updating updating(*this);
+    setCurrentIndex(index);
+}
+
+void TymCustomComboBox::Change()
+{
+    if (OnChange)
+        GuardEvent([this] { OnChange(this); });
+}
+
+TymComboBoxValue::TymComboBoxValue(QWidget *parent)
+    : TymCustomComboBox(parent)
+{}
+
+QStringList TymComboBoxValue::Items() const
+{
+    QStringList captions;
+    captions.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        captions.append(itemText(i));
+    return captions;
+}
+
+QStringList TymComboBoxValue::Values() const
+{
+    QStringList values;
+    values.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        values.append(ItemValue(i));
+    return values;
+}
+
+void TymComboBoxValue::SetItems(const QStringList &captions, const QStringList &values)
+{
+    if (captions.size() != values.size())
+        throw std::invalid_argument("value combo box: " + std::to_string(captions.size()) +
+                                    " captions but " + std::to_string(values.size()) + " values");
+    const Updating updating(*this);
+    clear();
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        addItem(captions[i], values[i]);
+    setCurrentIndex(-1);
+}
+
+void TymComboBoxValue::AddItemValue(const QString &caption, const QString &value)
+{
+    const Updating updating(*this);
+    addItem(caption, value);
+}
+
+void TymComboBoxValue::InsertItemValue(int index, const QString &caption, const QString &value)
+{
+    if (index < 0 || index > count())
+        throw std::out_of_range("combo box insert position " + std::to_string(index) +
+                                " out of bounds (count " + std::to_string(count()) + ")");
+    const Updating updating(*this);
+    insertItem(index, caption, value);
+}
+
+void TymComboBoxValue::DeleteItem(int index)
+{
+    if (index < 0 || index >= count())
+        throw std::out_of_range("combo box item index " + std::to_string(index) +
+                                " out of bounds (count " + std::to_string(count()) + ")");
+    const Updating updating(*this);
+    removeItem(index);
+}
+
+void TymComboBoxValue::ClearItems()
+{
+    const Updating updating(*this);
+    clear();
+}
+
+QString TymComboBoxValue::ItemValue(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return itemData(index, ValueRole).toString();
+}
+
+int TymComboBoxValue::IndexOfValue(const QString &value) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (ItemValue(i) == value)
+            return i;
+    }
+    return -1;
+}
+
+QString TymComboBoxValue::GetValue() const
+{
+    return ItemValue(currentIndex());
+}
+
+void TymComboBoxValue::SetValue(const QString &value)
+{
+    int index = IndexOfValue(value);
+    if (index < 0 && m_matchCaptionPrefix)
+        index = captionPrefixIndex(value);
+    if (index == currentIndex())
+        return;
+    {
+        const Updating updating(*this);
+        setCurrentIndex(index);
+    }
+    Change();
+}
+
+int TymComboBoxValue::captionPrefixIndex(const QString &value) const
+{
+    if (value.isEmpty())
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        const QString caption = itemText(i);
+        if (!caption.startsWith(value))
+            continue;
+        if (caption.size() == value.size())
+            return i;
+        const QChar next = caption.at(value.size());
+        if (next.unicode() <= 32 || (value.size() >= CodeWidth && !isAsciiAlnum(next)))
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// The host library's combo boxes.
+//
+// TymCustomComboBox: a combo box with a text value and a change event. OnChange runs
+// when the user changes the selection or edits the text, and when SetValue changes
+// what the box shows; changing the list or the item index from code raises none.
+//
+// TymComboBoxValue: captions (Items) paired with values (Values) at the same
+// positions, so that code reads and writes the value of the selection while the
+// user sees the caption. Each item carries its value, so the two lists cannot drift
+// apart. Beside them the box keeps a second value list and caption list for its
+// owner's use.
+
+#include "host/lib/notifyevent.h"
+
+#include <QComboBox>
+#include <QStringList>
+
+class TymCustomComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TymCustomComboBox(QWidget *parent = nullptr);
+
+    TymNotifyEvent OnChange;
+
+    // Shows the value: the edit text of an editable box, else the item with that
+    // caption (no selection when there is none).
+    virtual void SetValue(const QString &value);
+    virtual QString GetValue() const;
+
+    int ItemIndex() const { return currentIndex(); }
+    // -1 clears the selection; other indexes outside the list raise
+    // std::out_of_range. Raises no change event.
+    void SetItemIndex(int index);
+
+protected:
+    // Raises OnChange (its exceptions are shown, never passed to the event loop).
+    void Change();
+
+    // While one of these lives, the box's own changes raise no change event.
+    class Updating final
+    {
+    public:
+        explicit Updating(TymCustomComboBox &box)
+            : m_box(box)
+        {
+            ++m_box.m_updating;
+        }
+        ~Updating() { --m_box.m_updating; }
+        Updating(const Updating &) = delete;
+        Updating &operator=(const Updating &) = delete;
+
+    private:
+        TymCustomComboBox &m_box;
+    };
+
+private:
+    int m_updating = 0;
+};
+
+class TymComboBoxValue : public TymCustomComboBox
+{
+    Q_OBJECT
+public:
+    explicit TymComboBoxValue(QWidget *parent = nullptr);
+
+    QStringList Items() const;  // the captions
+    QStringList Values() const; // the values, at the captions' positions
+    // Replaces both lists; they must be of one length (else std::invalid_argument).
+    // The selection is cleared.
+    void SetItems(const QStringList &captions, const QStringList &values);
+    void AddItemValue(const QString &caption, const QString &value);
+    void InsertItemValue(int index, const QString &caption, const QString &value);
+    void DeleteItem(int index);
+    void ClearItems();
+    QString ItemValue(int index) const; // "" outside the list
+    int IndexOfValue(const QString &value) const;
+
+    // The value of the selected item; "" when nothing is selected.
+    QString GetValue() const override;
+    // Selects the item with that value (no selection when none has it, see
+    // MatchCaptionPrefix) and raises the change event when the selection changed.
+    void SetValue(const QString &value) override;
+
+    // With this option on, SetValue of a value that no item holds selects the first
+    // item whose caption begins with the value and goes on with a blank or ends
+    // there, so that a security's code finds its entry among captions like
+    // "600000  浦发银行(SH)". Codes fill at least 8 characters, so a value of 8 or
+    // more characters also matches when the caption's name follows it directly.
+    virtual void SetMatchCaptionPrefix(bool on) { m_matchCaptionPrefix = on; }
+    bool MatchCaptionPrefix() const { return m_matchCaptionPrefix; }
+
+    // The second value and caption lists: kept as the owner put them.
+    QStringList &SecondValues() { return m_secondValues; }
+    const QStringList &SecondValues() const { return m_secondValues; }
+    QStringList &SecondItems() { return m_secondItems; }
+    const QStringList &SecondItems() const { return m_secondItems; }
+
+private:
+    int captionPrefixIndex(const QString &value) const;
+
+    bool m_matchCaptionPrefix = false;
+    QStringList m_secondValues;
+    QStringList m_secondItems;
+};

@@ -1,0 +1,186 @@
+#include "host/lib/datetimepicker.h"
+
+#include "host/lib/dates.h"
+#include "host/lib/eventguard.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+
+namespace {
+
+// The formats' time sections: with none shown, the user edits the date only and
+// the time of day is kept.
+bool showsTime(const QString &format)
+{
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && QStringLiteral("hHmszaApt").contains(c))
+            return true;
+    }
+    return false;
+}
+
+const QString BlankFormat = QStringLiteral("'");
+
+} // namespace
+
+TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
+    : QWidget(parent)
+    , m_check(new QCheckBox(this))
+    , m_edit(new QDateTimeEdit(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_check);
+    layout->addWidget(m_edit, 1);
+    m_check->setVisible(false);
+    m_check->setChecked(true);
+    m_check->setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(m_edit);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_edit->setCalendarPopup(true);
+    m_edit->setMinimumDate(QDate(100, 1, 1));
+    m_edit->setMaximumDate(QDate(9999, 12, 31));
+    m_edit->setDisplayFormat(ShortDateFormat());
+    m_value = ymFromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    showValue();
+
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &shown) {
+        if (m_updating == 0)
+            userEdited(shown);
+    });
+    connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating != 0)
+            return;
+        m_checked = on;
+        updateLook();
+        change();
+    });
+}
+
+QString TymfCommonCalendar::ShortDateFormat()
+{
+    return QStringLiteral("yyyy-MM-dd");
+}
+
+QDateTime TymfCommonCalendar::ToQDateTime() const
+{
+    return ymToQDateTime(m_value);
+}
+
+void TymfCommonCalendar::SetDateTime(ym::DateTime value)
+{
+    m_value = value;
+    showValue();
+}
+
+void TymfCommonCalendar::SetDateTime(const QDateTime &value)
+{
+    SetDateTime(ymFromQDateTime(value));
+}
+
+void TymfCommonCalendar::SetChecked(bool checked)
+{
+    m_checked = checked;
+    ++m_updating;
+    m_check->setChecked(checked);
+    --m_updating;
+    updateLook();
+}
+
+void TymfCommonCalendar::SetShowCheckbox(bool show)
+{
+    m_showCheckbox = show;
+    m_check->setVisible(show);
+    updateLook();
+}
+
+void TymfCommonCalendar::SetFormat(const QString &format)
+{
+    m_format = format;
+    ++m_updating;
+    if (format != BlankFormat)
+        m_edit->setDisplayFormat(format.isEmpty() ? ShortDateFormat() : format);
+    --m_updating;
+    updateLook();
+}
+
+void TymfCommonCalendar::SetValue(const ym::Variant &value)
+{
+    if (value.isNull()) {
+        SetChecked(false);
+        return;
+    }
+    SetDateTime(value.asDate());
+    SetChecked(true);
+}
+
+void TymfCommonCalendar::showValue()
+{
+    ++m_updating;
+    m_edit->setDateTime(ymToQDateTime(m_value));
+    --m_updating;
+}
+
+void TymfCommonCalendar::updateLook()
+{
+    // The check box only counts while it is shown.
+    m_edit->setEnabled(!m_showCheckbox || m_checked);
+    // The blank format keeps the value but paints its text in no colour; a palette
+    // that sets only these roles leaves everything else inherited from the picker.
+    QPalette palette;
+    if (m_format == BlankFormat) {
+        for (QPalette::ColorRole role :
+             {QPalette::Text, QPalette::HighlightedText, QPalette::Highlight})
+            palette.setColor(role, Qt::transparent);
+    }
+    m_edit->setPalette(palette);
+}
+
+void TymfCommonCalendar::userEdited(const QDateTime &shown)
+{
+    QDateTime next = shown;
+    if (!showsTime(m_edit->displayFormat()))
+        next.setTime(ToQDateTime().time());
+    m_value = ymFromQDateTime(next);
+    change();
+}
+
+void TymfCommonCalendar::change()
+{
+    if (OnChange)
+        GuardEvent([this] { OnChange(this); });
+}
+
+TymfMonthCalendar::TymfMonthCalendar(QWidget *parent)
+    : QCalendarWidget(parent)
+{
+    setGridVisible(true);
+    connect(this, &QCalendarWidget::selectionChanged, this, [this] {
+        if (m_updating == 0 && OnChange)
+            GuardEvent([this] { OnChange(this); });
+    });
+}
+
+ym::DateTime TymfMonthCalendar::DateTime() const
+{
+    return ymFromQDateTime(QDateTime(selectedDate(), QTime(0, 0)));
+}
+
+void TymfMonthCalendar::SetDateTime(ym::DateTime value)
+{
+    ++m_updating;
+    setSelectedDate(ymToQDateTime(value).date());
+    --m_updating;
+}
+
+void TymfMonthCalendar::SetValue(const ym::Variant &value)
+{
+    if (!value.isNull())
+        SetDateTime(value.asDate());
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The host library's date controls.
+//
+// TymfCommonCalendar: a date-time box with a drop-down calendar and an optional
+// check box in front (SetShowCheckbox). The box keeps the full date-time even when
+// its format shows only the date. Unticked, the date is greyed and cannot be edited
+// until the box is ticked again. SetFormat takes a Qt display format; the empty
+// text restores the short date "yyyy-MM-dd", and "'" (a lone quote) makes the field
+// show nothing while it keeps its value. OnChange runs when the user changes the
+// date or the tick; setting them from code raises none.
+//
+// TymfDateTimePicker is the picker forms place; TymfMonthCalendar a month calendar
+// with the same value setter.
+
+#include "host/lib/notifyevent.h"
+#include "platform/rtl/variant.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QWidget>
+
+class QCheckBox;
+class QDateTimeEdit;
+
+class TymfCommonCalendar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TymfCommonCalendar(QWidget *parent = nullptr);
+
+    TymNotifyEvent OnChange;
+
+    ym::DateTime DateTime() const { return m_value; }
+    QDateTime ToQDateTime() const;
+    void SetDateTime(ym::DateTime value);
+    void SetDateTime(const QDateTime &value);
+
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool checked);
+    bool ShowCheckbox() const { return m_showCheckbox; }
+    void SetShowCheckbox(bool show);
+
+    QString Format() const { return m_format; }
+    void SetFormat(const QString &format);
+
+    // Null unticks (the date stays); any other value becomes the date-time and
+    // ticks. A value that is not a date raises ym::ConversionError.
+    void SetValue(const ym::Variant &value);
+
+    QDateTimeEdit *Editor() const { return m_edit; }
+    QCheckBox *CheckBox() const { return m_check; }
+
+    // The short date format the empty format stands for.
+    static QString ShortDateFormat();
+
+private:
+    void showValue();
+    void updateLook();
+    void userEdited(const QDateTime &shown);
+    void change();
+
+    QCheckBox *m_check = nullptr;
+    QDateTimeEdit *m_edit = nullptr;
+    ym::DateTime m_value;
+    QString m_format;
+    bool m_checked = true;
+    bool m_showCheckbox = false;
+    int m_updating = 0;
+};
+
+class TymfDateTimePicker final : public TymfCommonCalendar
+{
+    Q_OBJECT
+public:
+    using TymfCommonCalendar::TymfCommonCalendar;
+};
+
+class TymfMonthCalendar final : public QCalendarWidget
+{
+    Q_OBJECT
+public:
+    explicit TymfMonthCalendar(QWidget *parent = nullptr);
+
+    TymNotifyEvent OnChange;
+
+    ym::DateTime DateTime() const;
+    void SetDateTime(ym::DateTime value);
+    // A date selects its day; Null leaves the calendar as it is.
+    void SetValue(const ym::Variant &value);
+
+private:
+    int m_updating = 0;
+};

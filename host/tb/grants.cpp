@@ -1,0 +1,39 @@
+#include "host/tb/grants.h"
+
+#include "host/tb/dataservice.h"
+#include "host/tb/recordsetxml.h"
+#include "host/tb/xmloperator.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+const char *const DefaultModule = "ymDovarn";
+
+} // namespace
+
+int GetFormGrantFunc(QWidget *window)
+{
+    std::string module = DefaultModule;
+    if (window != nullptr) {
+        const QString named = window->property("ModuleName").toString();
+        if (!named.isEmpty())
+            module = named.toStdString();
+    }
+
+    ym::Variant result;
+    std::string error;
+    const std::int32_t status = BussinessMethod(
+        "Host_UserRights", MakeParamDocument("param", {{"Module", module}}), result, error);
+    // Rights are asked on every idle update of the actions, so a failure shows no
+    // message here: it means no rights rather than a guess.
+    if (status < 0)
+        return 0;
+    const ym::ado::RecordSetPtr records = XmlToRecordSet(result);
+    if (!records || records->recordCount() == 0 || records->fieldIndex("RIGHTS") < 0)
+        return 0;
+    records->moveFirst();
+    const ym::Variant rights = TpsADOData::GetFieldValue(*records, "RIGHTS");
+    return static_cast<int>(rights.toInt().value_or(0));
+}

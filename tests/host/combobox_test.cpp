@@ -1,0 +1,182 @@
+#include "host/lib/combobox.h"
+#include "host/lib/msgbox.h"
+
+#include <QTest>
+
+#include "tests/host/qtprinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CountingBox
+{
+    TymComboBoxValue box;
+    int changes = 0;
+
+    CountingBox()
+    {
+        box.OnChange = [this](QObject *sender) {
+            EXPECT_EQ(sender, &box);
+            ++changes;
+        };
+    }
+};
+
+TEST(TymComboBoxValue, ItemsAndValuesStayParallel)
+{
+    TymComboBoxValue box;
+    box.SetItems({"上海", "深圳"}, {"1", "2"});
+    box.AddItemValue("银行间", "3");
+    box.InsertItemValue(0, "<全部>", "0");
+    EXPECT_EQ(box.Items(), QStringList({"<全部>", "上海", "深圳", "银行间"}));
+    EXPECT_EQ(box.Values(), QStringList({"0", "1", "2", "3"}));
+    box.DeleteItem(1);
+    EXPECT_EQ(box.Items(), QStringList({"<全部>", "深圳", "银行间"}));
+    EXPECT_EQ(box.Values(), QStringList({"0", "2", "3"}));
+
+    // An item added the plain Qt way gets an empty value, never a neighbour's.
+    box.insertItem(0, "外部");
+    EXPECT_EQ(box.Values(), QStringList({"", "0", "2", "3"}));
+
+    EXPECT_THROW(box.SetItems({"a"}, {"1", "2"}), std::invalid_argument);
+    EXPECT_THROW(box.InsertItemValue(9, "x", "9"), std::out_of_range);
+    EXPECT_THROW(box.SetItemIndex(4), std::out_of_range);
+    EXPECT_EQ(box.count(), 4) << "a refused change leaves the lists as they were";
+}
+
+TEST(TymComboBoxValue, GetAndSetValue)
+{
+    CountingBox b;
+    b.box.SetItems({"<全部>", "上海", "深圳"}, {"0", "1", "2"});
+    EXPECT_EQ(b.box.ItemIndex(), -1);
+    EXPECT_EQ(b.box.GetValue(), "");
+
+    b.box.SetValue("2");
+    EXPECT_EQ(b.box.ItemIndex(), 2);
+    EXPECT_EQ(b.box.GetValue(), "2");
+    EXPECT_EQ(b.box.currentText(), "深圳");
+    EXPECT_EQ(b.changes, 1);
+
+    b.box.SetValue("2");
+    EXPECT_EQ(b.changes, 1) << "the same value changes nothing";
+
+    b.box.SetValue("9");
+    EXPECT_EQ(b.box.ItemIndex(), -1);
+    EXPECT_EQ(b.changes, 2) << "an unknown value clears the selection and says so";
+}
+
+TEST(TymComboBoxValue, ChangesFromCodeRaiseNoEvent)
+{
+    CountingBox b;
+    b.box.SetItems({"a", "b"}, {"1", "2"});
+    b.box.SetItemIndex(1);
+    b.box.AddItemValue("c", "3");
+    b.box.InsertItemValue(0, "z", "0");
+    b.box.DeleteItem(0);
+    b.box.ClearItems();
+    EXPECT_EQ(b.changes, 0);
+}
+
+TEST(TymComboBoxValue, UserSelectionRaisesTheEvent)
+{
+    CountingBox b;
+    b.box.SetItems({"a", "b", "c"}, {"1", "2", "3"});
+    b.box.SetItemIndex(0);
+    b.box.show();
+    b.box.setFocus();
+    QTest::keyClick(&b.box, Qt::Key_Down);
+    EXPECT_EQ(b.box.GetValue(), "2");
+    EXPECT_EQ(b.changes, 1);
+}
+
+TEST(TymComboBoxValue, AnExceptionInTheHandlerIsShownNotThrown)
+{
+    QStringList shown;
+    const ScopedMsgBoxPresenter presenter([&](const QString &text, const QString &, int flags) {
+        shown << text;
+        EXPECT_EQ(flags, MsgBoxFlags::Error);
+        return MsgBoxAnswer::Ok;
+    });
+    TymComboBoxValue box;
+    box.SetItems({"a", "b"}, {"1", "2"});
+    box.OnChange = [](QObject *) { throw std::runtime_error("处理失败"); };
+    EXPECT_NO_THROW(box.SetValue("1"));
+    EXPECT_EQ(shown, QStringList({"处理失败"}));
+}
+
+struct PrefixCase
+{
+    const char *name;
+    const char *value;
+    bool option;
+    int expected;
+};
+
+class CaptionPrefix : public testing::TestWithParam<PrefixCase>
+{
+};
+
+TEST_P(CaptionPrefix, FindsTheBondByItsCode)
+{
+    const PrefixCase &c = GetParam();
+    TymComboBoxValue box;
+    box.SetItems({"600000  浦发转债(SH)", "6000001 长代码债(SZ)", "XS1234567890中国美元债(YH)",
+                  "12345678", "US000"},
+                 {"101", "102", "103", "104", "105"});
+    box.SetMatchCaptionPrefix(c.option);
+    box.SetValue(QString::fromUtf8(c.value));
+    EXPECT_EQ(box.ItemIndex(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaptionPrefix,
+    testing::Values(PrefixCase{"ValueWins", "102", true, 1},
+                    PrefixCase{"CodeThenBlank", "600000", true, 0},
+                    PrefixCase{"LongerCodeThenBlank", "6000001", true, 1},
+                    PrefixCase{"PartOfACode", "60000", true, -1},
+                    PrefixCase{"TwelveCharacterCodeThenName", "XS1234567890", true, 2},
+                    PrefixCase{"EightCharactersInsideALongerCode", "XS123456", true, -1},
+                    PrefixCase{"WholeCaption", "12345678", true, 3},
+                    PrefixCase{"EmptyValue", "", true, -1},
+                    PrefixCase{"OptionOff", "600000", false, -1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TymComboBoxValue, SecondListsKeepWhatWasPut)
+{
+    TymComboBoxValue box;
+    box.SecondValues() << "101"
+                       << "102";
+    box.SecondItems() << "甲"
+                      << "乙";
+    box.SetItems({"x"}, {"1"});
+    box.ClearItems();
+    EXPECT_EQ(box.SecondValues(), QStringList({"101", "102"}));
+    EXPECT_EQ(box.SecondItems(), QStringList({"甲", "乙"}));
+}
+
+TEST(TymCustomComboBox, SetValueShowsTheText)
+{
+    TymCustomComboBox editable;
+    editable.setEditable(true);
+    int changes = 0;
+    editable.OnChange = [&](QObject *) { ++changes; };
+    editable.SetValue("中国银行");
+    EXPECT_EQ(editable.GetValue(), "中国银行");
+    EXPECT_EQ(changes, 1);
+
+    // The user's typing raises the event too.
+    editable.show();
+    editable.setFocus();
+    QTest::keyClicks(&editable, "X");
+    EXPECT_EQ(changes, 2);
+
+    TymCustomComboBox list;
+    list.addItems({"是", "否"});
+    list.SetValue("否");
+    EXPECT_EQ(list.currentIndex(), 1);
+    list.SetValue("未知");
+    EXPECT_EQ(list.currentIndex(), -1);
+}
+
+} // namespace
