@@ -1,0 +1,34 @@
+#pragma once
+
+// The criteria language of RecordSet::setFilter and the sort order text of
+// RecordSet::setSort, compiled against one table's fields (internal to platform/ado).
+//
+//   criteria := term { OR term }          AND binds tighter than OR
+//   term     := factor { AND factor }
+//   factor   := '(' criteria ')' | field op value
+//   field    := name | '[' any text but ']' ']'
+//   op       := = | <> | < | > | <= | >= | LIKE
+//   value    := 'text' ('' for a quote) | number | #date# | NULL
+//
+// Values are literals of the compiled expression, never text spliced into it, so no
+// user text can change the expression's structure.
+
+#include "platform/ado/table.h"
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace ym::ado::detail {
+
+struct Filter;
+
+// nullptr for a blank text (every row). Throws FilterError.
+std::shared_ptr<const Filter> compileFilter(std::string_view text, const Table &table);
+bool matches(const Filter &filter, const Table &table, std::size_t row);
+
+// Empty for a blank text (stored order). Throws SortError.
+std::vector<SortKey> compileSort(std::string_view text, const Table &table);
+
+} // namespace ym::ado::detail

@@ -1,0 +1,661 @@
+#include "platform/ado/recordset.h"
+
+#include "platform/ado/filter.h"
+#include "platform/ado/table.h"
+#include "platform/rtl/text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace ym::ado {
+
+using detail::Column;
+using detail::Storage;
+using detail::Table;
+
+struct RecordSet::Private
+{};
+
+namespace {
+
+constexpr std::uint32_t kNotInView = std::numeric_limits<std::uint32_t>::max();
+
+// Three-way comparison of two stored cells of one field; Null sorts first.
+int compareCells(const Table &t, int field, Bookmark a, Bookmark b)
+{
+    const Column &c = t.columns[field];
+    const bool na = c.nulls[a] != 0, nb = c.nulls[b] != 0;
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    switch (c.storage) {
+    case Storage::Text: {
+        const int r = c.text(a).compare(c.text(b));
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    case Storage::Int:
+        return c.ints[a] < c.ints[b] ? -1 : (c.ints[a] > c.ints[b] ? 1 : 0);
+    case Storage::Real:
+        return c.reals[a] < c.reals[b] ? -1 : (c.reals[a] > c.reals[b] ? 1 : 0);
+    }
+    return 0;
+}
+
+// An order-preserving 64-bit key of a cell, so that most comparisons of the first sort
+// key are one integer comparison: texts by their first eight bytes, integers with the
+// sign bit flipped, doubles by their IEEE bits made monotonic.
+std::uint64_t prefixKey(const Column &c, Bookmark row)
+{
+    switch (c.storage) {
+    case Storage::Text: {
+        const std::string_view s = c.text(row);
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, s.data(), std::min<std::size_t>(8, s.size()));
+        std::uint64_t k = 0;
+        for (unsigned char b : bytes)
+            k = (k << 8) | b;
+        return k;
+    }
+    case Storage::Int:
+        return static_cast<std::uint64_t>(c.ints[row]) ^ (std::uint64_t{1} << 63);
+    case Storage::Real: {
+        const double d = c.reals[row] == 0 ? 0.0 : c.reals[row]; // -0 sorts as 0
+        const auto bits = std::bit_cast<std::uint64_t>(d);
+        return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
+    }
+    }
+    return 0;
+}
+
+void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vector<Bookmark> &view)
+{
+    struct Item
+    {
+        std::uint64_t prefix;
+        Bookmark row;
+        std::uint32_t notNull; // 0 for Null: Nulls first
+    };
+    const detail::SortKey first = keys.front();
+    const Column &c = t.columns[first.field];
+    std::vector<Item> items(view.size());
+    for (std::size_t i = 0; i < view.size(); ++i) {
+        const Bookmark r = view[i];
+        const bool null = c.nulls[r] != 0;
+        items[i] = {null ? 0 : prefixKey(c, r), r, null ? 0u : 1u};
+    }
+    const bool text = c.storage == Storage::Text;
+    auto less = [&](const Item &a, const Item &b) {
+        int r;
+        if (a.notNull != b.notNull)
+            r = a.notNull < b.notNull ? -1 : 1;
+        else if (a.prefix != b.prefix)
+            r = a.prefix < b.prefix ? -1 : 1;
+        else if (text && a.notNull)
+            r = compareCells(t, first.field, a.row, b.row);
+        else
+            r = 0;
+        if (r != 0)
+            return first.descending ? r > 0 : r < 0;
+        for (std::size_t k = 1; k < keys.size(); ++k) {
+            r = compareCells(t, keys[k].field, a.row, b.row);
+            if (r != 0)
+                return keys[k].descending ? r > 0 : r < 0;
+        }
+        return false;
+    };
+    std::stable_sort(items.begin(), items.end(), less);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        view[i] = items[i].row;
+}
+
+void checkField(const Table &t, int field)
+{
+    if (field < 0 || static_cast<std::size_t>(field) >= t.fields.size())
+        throw std::out_of_range("no field number " + std::to_string(field));
+}
+
+} // namespace
+
+RecordSet::RecordSet(Private, std::shared_ptr<detail::Table> table, bool readOnly)
+    : m_table(std::move(table))
+    , m_readOnly(readOnly)
+{
+    rebuildView();
+}
+
+RecordSet::~RecordSet() = default;
+
+RecordSetPtr RecordSet::create(std::vector<FieldDef> fields)
+{
+    return RecordSetBuilder(std::move(fields)).finish();
+}
+
+int RecordSet::fieldCount() const
+{
+    return static_cast<int>(m_table->fields.size());
+}
+
+const FieldDef &RecordSet::field(int index) const
+{
+    checkField(*m_table, index);
+    return m_table->fields[index];
+}
+
+const std::vector<FieldDef> &RecordSet::fields() const
+{
+    return m_table->fields;
+}
+
+int RecordSet::fieldIndex(std::string_view name) const
+{
+    const auto &fields = m_table->fields;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (EqualsIgnoringCase(fields[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---- view maintenance
+
+void RecordSet::sync() const
+{
+    if (m_seenDeletes == m_table->deletes)
+        return;
+    const auto &deleted = m_table->deleted;
+    const auto oldSize = static_cast<std::ptrdiff_t>(m_view.size());
+    const bool onRecord = m_pos >= 0 && m_pos < oldSize;
+    const bool currentDeleted = onRecord && deleted[m_view[m_pos]];
+    std::ptrdiff_t newPos = m_pos < 0 ? -1 : 0;
+    std::size_t out = 0;
+    for (std::ptrdiff_t i = 0; i < oldSize; ++i) {
+        const Bookmark r = m_view[i];
+        if (deleted[r])
+            continue;
+        if (i < m_pos)
+            ++newPos;
+        m_view[out++] = r;
+    }
+    m_view.resize(out);
+    const auto newSize = static_cast<std::ptrdiff_t>(out);
+    if (!onRecord)
+        m_pos = m_pos < 0 ? -1 : newSize;
+    else
+        // A deleted current record hands the cursor to the next one, or to the new
+        // last one when it was the last.
+        m_pos = (currentDeleted && newPos == newSize) ? newSize - 1 : newPos;
+    m_posOf.clear();
+    m_seenDeletes = m_table->deletes;
+    ++m_viewGeneration;
+}
+
+void RecordSet::rebuildView()
+{
+    const Table &t = *m_table;
+    m_view.clear();
+    m_view.reserve(t.rowCount);
+    for (std::size_t r = 0; r < t.rowCount; ++r)
+        if (!t.deleted[r] && (!m_filter || detail::matches(*m_filter, t, r)))
+            m_view.push_back(static_cast<Bookmark>(r));
+    if (!m_sortKeys.empty() && m_view.size() > 1)
+        sortView(t, m_sortKeys, m_view);
+    m_posOf.clear();
+    m_seenDeletes = t.deletes;
+    ++m_viewGeneration;
+}
+
+void RecordSet::requireCurrent() const
+{
+    if (bof() || eof())
+        throw Error("no current record (BOF or EOF)");
+}
+
+void RecordSet::requireWritable() const
+{
+    if (m_readOnly)
+        throw ReadOnlyError();
+}
+
+// ---- cursor
+
+bool RecordSet::bof() const
+{
+    sync();
+    return m_view.empty() || m_pos < 0;
+}
+
+bool RecordSet::eof() const
+{
+    sync();
+    return m_view.empty() || m_pos >= static_cast<std::ptrdiff_t>(m_view.size());
+}
+
+void RecordSet::moveFirst()
+{
+    sync();
+    m_pos = 0;
+}
+
+void RecordSet::moveNext()
+{
+    sync();
+    if (m_pos < static_cast<std::ptrdiff_t>(m_view.size()))
+        ++m_pos;
+}
+
+void RecordSet::movePrevious()
+{
+    sync();
+    if (m_pos >= 0)
+        --m_pos;
+}
+
+void RecordSet::moveLast()
+{
+    sync();
+    m_pos = static_cast<std::ptrdiff_t>(m_view.size()) - 1;
+}
+
+std::size_t RecordSet::absolutePosition() const
+{
+    return bof() || eof() ? 0 : static_cast<std::size_t>(m_pos) + 1;
+}
+
+void RecordSet::setAbsolutePosition(std::size_t position)
+{
+    sync();
+    if (position < 1 || position > m_view.size())
+        throw Error("position " + std::to_string(position) + " is outside 1.." +
+                    std::to_string(m_view.size()));
+    m_pos = static_cast<std::ptrdiff_t>(position) - 1;
+}
+
+std::size_t RecordSet::recordCount() const
+{
+    sync();
+    return m_view.size();
+}
+
+Bookmark RecordSet::bookmark() const
+{
+    requireCurrent();
+    return m_view[m_pos];
+}
+
+void RecordSet::setBookmark(Bookmark bookmark)
+{
+    const auto pos = viewPosOf(bookmark);
+    if (!pos)
+        throw Error("record " + std::to_string(bookmark) + " is not in this view");
+    m_pos = static_cast<std::ptrdiff_t>(*pos);
+}
+
+// ---- values
+
+ym::Variant RecordSet::value(int field) const
+{
+    requireCurrent();
+    checkField(*m_table, field);
+    return m_table->value(m_view[m_pos], field);
+}
+
+ym::Variant RecordSet::value(std::string_view name) const
+{
+    const int field = fieldIndex(name);
+    if (field < 0)
+        throw std::out_of_range("no field '" + std::string(name) + "'");
+    return value(field);
+}
+
+std::size_t RecordSet::viewSize() const
+{
+    return recordCount();
+}
+
+Bookmark RecordSet::rowAt(std::size_t viewPos) const
+{
+    sync();
+    if (viewPos >= m_view.size())
+        throw std::out_of_range("view position " + std::to_string(viewPos) + " out of range");
+    return m_view[viewPos];
+}
+
+std::optional<std::size_t> RecordSet::viewPosOf(Bookmark bookmark) const
+{
+    sync();
+    if (bookmark >= m_table->rowCount || m_table->deleted[bookmark])
+        return std::nullopt;
+    if (m_posOf.empty()) {
+        m_posOf.assign(m_table->rowCount, kNotInView);
+        for (std::size_t i = 0; i < m_view.size(); ++i)
+            m_posOf[m_view[i]] = static_cast<std::uint32_t>(i);
+    }
+    const std::uint32_t pos = m_posOf[bookmark];
+    if (pos == kNotInView)
+        return std::nullopt;
+    return pos;
+}
+
+bool RecordSet::isNull(Bookmark row, int field) const
+{
+    return m_table->columns[field].nulls[row] != 0;
+}
+
+std::string_view RecordSet::textAt(Bookmark row, int field) const
+{
+    return m_table->columns[field].text(row);
+}
+
+std::int64_t RecordSet::int64At(Bookmark row, int field) const
+{
+    return m_table->columns[field].ints[row];
+}
+
+double RecordSet::doubleAt(Bookmark row, int field) const
+{
+    return m_table->columns[field].reals[row];
+}
+
+ym::Decimal RecordSet::decimalAt(Bookmark row, int field) const
+{
+    return {m_table->columns[field].ints[row], m_table->fields[field].scale};
+}
+
+ym::DateTime RecordSet::dateAt(Bookmark row, int field) const
+{
+    return {m_table->columns[field].reals[row]};
+}
+
+ym::Variant RecordSet::valueAt(Bookmark row, int field) const
+{
+    checkField(*m_table, field);
+    if (row >= m_table->rowCount)
+        throw std::out_of_range("no record " + std::to_string(row));
+    return m_table->value(row, field);
+}
+
+// ---- changes
+
+void RecordSet::deleteCurrent()
+{
+    requireWritable();
+    requireCurrent();
+    Table &t = *m_table;
+    t.deleted[m_view[m_pos]] = 1;
+    ++t.deletes;
+    ++t.generation;
+    sync();
+}
+
+void RecordSet::setValue(Bookmark row, int field, const ym::Variant &value)
+{
+    requireWritable();
+    checkField(*m_table, field);
+    if (row >= m_table->rowCount || m_table->deleted[row])
+        throw Error("record " + std::to_string(row) + " does not exist");
+    m_table->store(row, field, value, true);
+    ++m_table->generation;
+}
+
+std::uint64_t RecordSet::generation() const
+{
+    return m_table->generation;
+}
+
+std::uint64_t RecordSet::viewGeneration() const
+{
+    sync();
+    return m_viewGeneration;
+}
+
+RecordSetPtr RecordSet::clone(bool readOnly) const
+{
+    return std::make_shared<RecordSet>(Private{}, m_table, readOnly || m_readOnly);
+}
+
+// ---- filter and sort
+
+void RecordSet::setFilter(std::string_view criteria)
+{
+    auto compiled = detail::compileFilter(criteria, *m_table); // throws, changing nothing
+    m_filter = std::move(compiled);
+    m_filterText = std::string(criteria);
+    rebuildView();
+    m_pos = 0;
+}
+
+void RecordSet::setSort(std::string_view sort)
+{
+    auto keys = detail::compileSort(sort, *m_table); // throws, changing nothing
+    std::optional<Bookmark> current;
+    if (!bof() && !eof())
+        current = m_view[m_pos];
+    m_sortKeys = std::move(keys);
+    m_sortText = std::string(sort);
+    rebuildView();
+    m_pos = 0;
+    if (current)
+        if (const auto pos = viewPosOf(*current))
+            m_pos = static_cast<std::ptrdiff_t>(*pos);
+}
+
+// ---- find
+
+namespace {
+
+// One searched value prepared for its field's storage.
+struct Probe
+{
+    int field = 0;
+    bool null = false;
+    bool impossible = false; // no stored value can equal it
+    std::string text;
+    std::int64_t integer = 0;
+    double real = 0;
+};
+
+Probe prepareProbe(const Table &t, int field, const ym::Variant &v, bool ignoreCase)
+{
+    Probe p;
+    p.field = field;
+    if (v.isNull()) {
+        p.null = true;
+        return p;
+    }
+    const FieldDef &def = t.fields[field];
+    switch (def.type) {
+    case FieldType::Text:
+        p.text = v.type() == ym::Variant::Type::Text ? v.text() : v.toString();
+        if (ignoreCase)
+            p.text = LowerAscii(p.text);
+        break;
+    case FieldType::Boolean:
+        if (const auto b = v.toBool())
+            p.integer = *b ? 1 : 0;
+        else
+            p.impossible = true;
+        break;
+    case FieldType::Float:
+        if (const auto d = v.toDouble())
+            p.real = *d;
+        else
+            p.impossible = true;
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (const auto d = v.toDate())
+            p.real = d->days;
+        else
+            p.impossible = true;
+        break;
+    default: { // integers, Decimal, Currency: by value at the field's scale
+        const auto d = v.toDecimal();
+        const auto r = d ? d->rescaled(def.scale) : std::nullopt;
+        if (r && *r == *d)
+            p.integer = r->unscaled;
+        else
+            p.impossible = true;
+        break;
+    }
+    }
+    return p;
+}
+
+bool probeMatches(const Table &t, const Probe &p, Bookmark row, bool ignoreCase)
+{
+    const Column &c = t.columns[p.field];
+    if (c.nulls[row])
+        return p.null;
+    if (p.null || p.impossible)
+        return false;
+    switch (c.storage) {
+    case Storage::Text:
+        return ignoreCase ? EqualsIgnoringCase(c.text(row), p.text) : c.text(row) == p.text;
+    case Storage::Int:
+        return c.ints[row] == p.integer;
+    case Storage::Real:
+        return c.reals[row] == p.real;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::size_t> RecordSet::find(const std::vector<int> &fields,
+                                           const std::vector<ym::Variant> &values,
+                                           bool ignoreCase, std::size_t from) const
+{
+    if (fields.size() != values.size() || fields.empty())
+        return std::nullopt;
+    std::vector<Probe> probes;
+    probes.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        checkField(*m_table, fields[i]);
+        probes.push_back(prepareProbe(*m_table, fields[i], values[i], ignoreCase));
+    }
+    sync();
+    for (std::size_t pos = from; pos < m_view.size(); ++pos) {
+        const Bookmark row = m_view[pos];
+        bool all = true;
+        for (const Probe &p : probes)
+            if (!probeMatches(*m_table, p, row, ignoreCase)) {
+                all = false;
+                break;
+            }
+        if (all)
+            return pos;
+    }
+    return std::nullopt;
+}
+
+// ---- builder
+
+RecordSetBuilder::RecordSetBuilder(std::vector<FieldDef> fields)
+    : m_table(std::make_shared<Table>(std::move(fields)))
+{}
+
+RecordSetBuilder::~RecordSetBuilder() = default;
+
+const std::vector<FieldDef> &RecordSetBuilder::fields() const
+{
+    return m_table->fields;
+}
+
+void RecordSetBuilder::reserve(std::size_t rows)
+{
+    m_table->reserve(rows);
+}
+
+void RecordSetBuilder::appendRow()
+{
+    m_table->appendRow();
+}
+
+std::size_t RecordSetBuilder::rowCount() const
+{
+    return m_table->rowCount;
+}
+
+namespace {
+void requireRow(const Table &t)
+{
+    if (t.rowCount == 0)
+        throw Error("no row appended yet");
+}
+
+void requireStorage(const Table &t, int field, Storage storage)
+{
+    checkField(t, field);
+    requireRow(t);
+    if (t.columns[field].storage != storage)
+        throw Error("field '" + t.fields[field].name + "' does not store this kind of value");
+}
+} // namespace
+
+void RecordSetBuilder::setNull(int field)
+{
+    checkField(*m_table, field);
+    requireRow(*m_table);
+    m_table->columns[field].nulls[m_table->rowCount - 1] = 1;
+}
+
+void RecordSetBuilder::setText(int field, std::string_view text)
+{
+    requireStorage(*m_table, field, Storage::Text);
+    m_table->setText(m_table->rowCount - 1, field, text);
+}
+
+void RecordSetBuilder::setInt(int field, std::int64_t value)
+{
+    requireStorage(*m_table, field, Storage::Int);
+    if (m_table->fields[field].type == FieldType::Decimal ||
+        m_table->fields[field].type == FieldType::Currency) {
+        setValue(field, ym::Variant(value)); // rescales to the field's scale
+        return;
+    }
+    m_table->store(m_table->rowCount - 1, field, ym::Variant(value), false);
+}
+
+void RecordSetBuilder::setDouble(int field, double value)
+{
+    requireStorage(*m_table, field, Storage::Real);
+    Column &c = m_table->columns[field];
+    c.reals[m_table->rowCount - 1] = value;
+    c.nulls[m_table->rowCount - 1] = 0;
+}
+
+void RecordSetBuilder::setDecimalUnscaled(int field, std::int64_t unscaled)
+{
+    requireStorage(*m_table, field, Storage::Int);
+    Column &c = m_table->columns[field];
+    c.ints[m_table->rowCount - 1] = unscaled;
+    c.nulls[m_table->rowCount - 1] = 0;
+}
+
+void RecordSetBuilder::setDate(int field, ym::DateTime value)
+{
+    requireStorage(*m_table, field, Storage::Real);
+    m_table->store(m_table->rowCount - 1, field, ym::Variant(value), false);
+}
+
+void RecordSetBuilder::setValue(int field, const ym::Variant &value)
+{
+    checkField(*m_table, field);
+    requireRow(*m_table);
+    m_table->store(m_table->rowCount - 1, field, value, false);
+}
+
+RecordSetPtr detail::makeRecordSet(std::shared_ptr<Table> table)
+{
+    return std::make_shared<RecordSet>(RecordSet::Private{}, std::move(table), false);
+}
+
+RecordSetPtr RecordSetBuilder::finish()
+{
+    auto fields = m_table->fields;
+    auto table = std::exchange(m_table, std::make_shared<Table>(std::move(fields)));
+    return std::make_shared<RecordSet>(RecordSet::Private{}, std::move(table), false);
+}
+
+} // namespace ym::ado

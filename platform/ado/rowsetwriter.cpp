@@ -1,0 +1,280 @@
+// Writing rowset XML: the schema of every field, then the rows of the current view.
+
+#include "platform/ado/rowsetnames.h"
+#include "platform/ado/rowsetxml.h"
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace ym::ado {
+
+namespace {
+
+// Appends `text` escaped for an attribute value between single quotes. Tabs and line
+// breaks become character references: a literal one would read back as a blank.
+void appendEscaped(std::string &out, std::string_view text)
+{
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char *rep = nullptr;
+        char buf[8];
+        switch (c) {
+        case '&':
+            rep = "&amp;";
+            break;
+        case '<':
+            rep = "&lt;";
+            break;
+        case '>':
+            rep = "&gt;";
+            break;
+        case '\'':
+            rep = "&apos;";
+            break;
+        case '"':
+            rep = "&quot;";
+            break;
+        default:
+            if (c < 0x20) {
+                std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));
+                rep = buf;
+            }
+        }
+        if (!rep)
+            continue;
+        out.append(text.data() + run, i - run);
+        out += rep;
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+}
+
+bool isXmlName(std::string_view name)
+{
+    if (name.empty() || (name.size() >= 3 && EqualsIgnoringCase(name.substr(0, 3), "xml")))
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!letter && (i == 0 || !other))
+            return false;
+    }
+    return true;
+}
+
+// Attribute names of the fields: the field's own name when it is a valid XML name,
+// otherwise a made-up one with the real name in rs:name.
+std::vector<std::string> attributeNames(const std::vector<FieldDef> &fields)
+{
+    auto taken = [&](const std::string &n, std::size_t upTo, const std::vector<std::string> &made) {
+        for (const FieldDef &f : fields)
+            if (f.name == n)
+                return true;
+        for (std::size_t i = 0; i < upTo; ++i)
+            if (made[i] == n)
+                return true;
+        return false;
+    };
+    std::vector<std::string> names(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (isXmlName(fields[i].name)) {
+            names[i] = fields[i].name;
+            continue;
+        }
+        std::string n = "c" + std::to_string(i);
+        while (taken(n, i, names))
+            n += '_';
+        names[i] = n;
+    }
+    return names;
+}
+
+void appendInt(std::string &out, std::int64_t v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void appendDouble(std::string &out, double v)
+{
+    if (std::isnan(v)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(v)) {
+        out += v > 0 ? "INF" : "-INF";
+        return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest exact form
+    out.append(buf, r.ptr);
+}
+
+void appendDate(std::string &out, DateTime value, bool dateOnlyForm)
+{
+    const CivilDateTime c = toCivil(value);
+    char buf[40];
+    int n;
+    if (dateOnlyForm && !hasTimeOfDay(value))
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
+    else if (c.millisecond == 0)
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", c.year, c.month, c.day,
+                          c.hour, c.minute, c.second);
+    else
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", c.year, c.month,
+                          c.day, c.hour, c.minute, c.second, c.millisecond);
+    out.append(buf, static_cast<std::size_t>(n));
+}
+
+void appendDataType(std::string &out, const FieldDef &f)
+{
+    out += "<s:datatype";
+    auto attr = [&](const char *name, std::string_view value) {
+        out += ' ';
+        out += name;
+        out += "='";
+        appendEscaped(out, value);
+        out += '\'';
+    };
+    switch (f.type) {
+    case FieldType::Text:
+        attr("dt:type", "string");
+        attr("rs:dbtype", "str");
+        break;
+    case FieldType::Int16:
+        attr("dt:type", "i2");
+        break;
+    case FieldType::Int32:
+        attr("dt:type", "int");
+        break;
+    case FieldType::Int64:
+        attr("dt:type", "i8");
+        break;
+    case FieldType::Float:
+        attr("dt:type", "float");
+        break;
+    case FieldType::Decimal:
+        attr("dt:type", "number");
+        attr("rs:dbtype", "numeric");
+        break;
+    case FieldType::Currency:
+        attr("dt:type", "number");
+        attr("rs:dbtype", "currency");
+        break;
+    case FieldType::Boolean:
+        attr("dt:type", "boolean");
+        break;
+    case FieldType::Date:
+        attr("dt:type", "date");
+        break;
+    case FieldType::DateTime:
+        attr("dt:type", "dateTime");
+        attr("rs:dbtype", "timestamp");
+        break;
+    }
+    if (f.maxLength > 0)
+        attr("dt:maxLength", std::to_string(f.maxLength));
+    if (f.precision > 0)
+        attr("rs:precision", std::to_string(f.precision));
+    if (f.type == FieldType::Decimal)
+        attr("rs:scale", std::to_string(f.scale));
+    if (f.fixedLength)
+        attr("rs:fixedlength", "true");
+    if (f.isLong)
+        attr("rs:long", "true");
+    if (!f.nullable)
+        attr("rs:maybenull", "false");
+    out += "/>";
+}
+
+} // namespace
+
+std::string writeRowsetXml(const RecordSet &view)
+{
+    const std::vector<FieldDef> &fields = view.fields();
+    const std::vector<std::string> names = attributeNames(fields);
+    std::string out;
+    out.reserve(512 + view.viewSize() * (16 + fields.size() * 24));
+    out += "<xml xmlns:s='";
+    out += detail::kSchemaNs;
+    out += "' xmlns:dt='";
+    out += detail::kDataTypeNs;
+    out += "' xmlns:rs='";
+    out += detail::kRowsetNs;
+    out += "' xmlns:z='";
+    out += detail::kRowNs;
+    out += "'>\n<s:Schema id='RowsetSchema'>\n<s:ElementType name='row' content='eltOnly'>\n";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields[i];
+        out += "<s:AttributeType name='";
+        appendEscaped(out, names[i]);
+        out += '\'';
+        if (names[i] != f.name) {
+            out += " rs:name='";
+            appendEscaped(out, f.name);
+            out += '\'';
+        }
+        out += " rs:number='";
+        appendInt(out, static_cast<std::int64_t>(i) + 1);
+        out += '\'';
+        if (f.nullable)
+            out += " rs:nullable='true'";
+        if (f.hidden)
+            out += " rs:hidden='true'";
+        out += '>';
+        appendDataType(out, f);
+        out += "</s:AttributeType>\n";
+    }
+    out += "<s:extends type='rs:rowbase'/>\n</s:ElementType>\n</s:Schema>\n<rs:data>\n";
+    const int count = static_cast<int>(fields.size());
+    for (std::size_t pos = 0; pos < view.viewSize(); ++pos) {
+        const Bookmark row = view.rowAt(pos);
+        out += "<z:row";
+        for (int f = 0; f < count; ++f) {
+            if (view.isNull(row, f))
+                continue;
+            out += ' ';
+            out += names[f];
+            out += "='";
+            switch (fields[f].type) {
+            case FieldType::Text:
+                appendEscaped(out, view.textAt(row, f));
+                break;
+            case FieldType::Int16:
+            case FieldType::Int32:
+            case FieldType::Int64:
+                appendInt(out, view.int64At(row, f));
+                break;
+            case FieldType::Boolean:
+                out += view.int64At(row, f) ? "True" : "False";
+                break;
+            case FieldType::Float:
+                appendDouble(out, view.doubleAt(row, f));
+                break;
+            case FieldType::Decimal:
+            case FieldType::Currency:
+                out += view.decimalAt(row, f).toString();
+                break;
+            case FieldType::Date:
+                appendDate(out, view.dateAt(row, f), true);
+                break;
+            case FieldType::DateTime:
+                appendDate(out, view.dateAt(row, f), false);
+                break;
+            }
+            out += '\'';
+        }
+        out += "/>\n";
+    }
+    out += "</rs:data>\n</xml>\n";
+    return out;
+}
+
+} // namespace ym::ado

@@ -1,0 +1,49 @@
+#pragma once
+
+// Rowset XML: the persisted XML form of a record set as the server answers it.
+//
+//   <xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'
+//        xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'
+//        xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>
+//   <s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>
+//     <s:AttributeType name='VC_ZQDM' rs:number='1' rs:nullable='true'>
+//       <s:datatype dt:type='string' dt:maxLength='20'/></s:AttributeType> ...
+//   </s:ElementType></s:Schema>
+//   <rs:data><z:row VC_ZQDM='abc'/> ...</rs:data></xml>
+//
+// A Null field is an absent attribute; an empty attribute is empty text. The reader
+// takes any prefixes bound to these namespaces.
+
+#include "platform/ado/recordset.h"
+
+#include <ymrt_export.h>
+
+#include <string>
+#include <string_view>
+
+namespace ym::ado {
+
+// A document that is not rowset XML or a value that does not fit its field. The
+// message names the field and the 1-based row where they are known.
+class YMRT_EXPORT RowsetError : public Error
+{
+public:
+    RowsetError(std::string message, std::string field = {}, std::size_t row = 0);
+    const std::string &fieldName() const { return m_field; }
+    std::size_t row() const { return m_row; } // 0: not about a row
+
+private:
+    std::string m_field;
+    std::size_t m_row;
+};
+
+// Reads a whole document; throws RowsetError. Nothing half-built comes out.
+YMRT_EXPORT RecordSetPtr readRowsetXml(std::string_view xml);
+// The same without throwing: nullptr and the message in *error (when given).
+YMRT_EXPORT RecordSetPtr tryReadRowsetXml(std::string_view xml, std::string *error);
+
+// Writes the fields and the rows of the view's current filter and sort, in view
+// order, as UTF-8 rowset XML.
+YMRT_EXPORT std::string writeRowsetXml(const RecordSet &view);
+
+} // namespace ym::ado

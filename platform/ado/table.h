@@ -1,0 +1,91 @@
+#pragma once
+
+// The stored rows shared by every view of one record set (internal to platform/ado).
+
+#include "platform/ado/recordset.h"
+#include "platform/ado/textarena.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace ym::ado::detail {
+
+// Where a field's values live.
+enum class Storage { Text, Int, Real };
+
+constexpr Storage storageOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Text:
+        return Storage::Text;
+    case FieldType::Float:
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return Storage::Real;
+    default:
+        return Storage::Int; // integers, Boolean, Decimal and Currency (unscaled)
+    }
+}
+
+constexpr bool isIntegerType(FieldType type)
+{
+    return type == FieldType::Int16 || type == FieldType::Int32 || type == FieldType::Int64;
+}
+
+constexpr bool isNumericType(FieldType type)
+{
+    return isIntegerType(type) || type == FieldType::Float || type == FieldType::Decimal ||
+           type == FieldType::Currency;
+}
+
+constexpr bool isDateType(FieldType type)
+{
+    return type == FieldType::Date || type == FieldType::DateTime;
+}
+
+// One field's values: exactly one of the three arrays is used, by storageOf(type).
+struct Column
+{
+    Storage storage = Storage::Text;
+    std::vector<std::uint8_t> nulls; // 1: Null
+    std::vector<std::int64_t> ints;
+    std::vector<double> reals;
+    std::vector<const char *> texts;
+    std::vector<std::uint32_t> lengths;
+
+    std::string_view text(std::size_t row) const { return {texts[row], lengths[row]}; }
+};
+
+struct Table
+{
+    std::vector<FieldDef> fields;
+    std::vector<Column> columns;
+    TextArena arena;
+    std::vector<std::uint8_t> deleted; // 1: removed through some view
+    std::size_t rowCount = 0;
+    std::uint64_t deletes = 0;    // counts deleted rows
+    std::uint64_t generation = 0; // counts every change
+
+    explicit Table(std::vector<FieldDef> defs);
+    void reserve(std::size_t rows);
+    void appendRow(); // every field Null
+    void appendRows(std::size_t count); // the same for many rows at once
+    bool isNull(std::size_t row, int field) const { return columns[field].nulls[row] != 0; }
+
+    // Stores a value converted to the field's type; throws Error when it does not
+    // convert or is Null for a field that is not nullable (when `checkNullable`).
+    void store(std::size_t row, int field, const ym::Variant &value, bool checkNullable);
+    ym::Variant value(std::size_t row, int field) const;
+    void setText(std::size_t row, int field, std::string_view text);
+};
+
+// A new view over the table (cursor on the first record), for readers that fill a
+// table directly.
+RecordSetPtr makeRecordSet(std::shared_ptr<Table> table);
+
+// Checks a field definition and fills in what its type implies (Currency's scale);
+// throws Error for a definition the table cannot hold.
+void normaliseField(FieldDef &field);
+
+} // namespace ym::ado::detail

@@ -1,0 +1,379 @@
+// Rowset XML: hand-written documents of every type, other prefixes, broken documents
+// and write-then-read round trips.
+
+#include "fixture.h"
+
+#include "platform/ado/rowsetxml.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace ym::ado {
+namespace {
+
+using testing::viewRows;
+
+const char kEveryType[] = R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'
+	xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'
+	xmlns:rs='urn:schemas-microsoft-com:rowset'
+	xmlns:z='#RowsetSchema'>
+<s:Schema id='RowsetSchema'>
+	<s:ElementType name='row' content='eltOnly' rs:updatable='true'>
+		<s:AttributeType name='VC_ZQMC' rs:number='1' rs:nullable='true' rs:writeunknown='true'>
+			<s:datatype dt:type='string' rs:dbtype='str' dt:maxLength='100'/>
+		</s:AttributeType>
+		<s:AttributeType name='L_INT' rs:number='2'><s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' rs:maybenull='false'/></s:AttributeType>
+		<s:AttributeType name='L_I4' rs:number='3' rs:nullable='true'><s:datatype dt:type='i4'/></s:AttributeType>
+		<s:AttributeType name='L_I1' rs:number='4' rs:nullable='true'><s:datatype dt:type='i1'/></s:AttributeType>
+		<s:AttributeType name='L_I2' rs:number='5' rs:nullable='true'><s:datatype dt:type='i2'/></s:AttributeType>
+		<s:AttributeType name='L_I8' rs:number='6' rs:nullable='true'><s:datatype dt:type='i8'/></s:AttributeType>
+		<s:AttributeType name='L_UI1' rs:number='7' rs:nullable='true'><s:datatype dt:type='ui1'/></s:AttributeType>
+		<s:AttributeType name='L_UI2' rs:number='8' rs:nullable='true'><s:datatype dt:type='ui2'/></s:AttributeType>
+		<s:AttributeType name='L_UI4' rs:number='9' rs:nullable='true'><s:datatype dt:type='ui4'/></s:AttributeType>
+		<s:AttributeType name='EN_JE' rs:number='10' rs:nullable='true'>
+			<s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:scale='4' rs:precision='15' rs:fixedlength='true'/>
+		</s:AttributeType>
+		<s:AttributeType name='EN_CUR' rs:number='11' rs:nullable='true'><s:datatype dt:type='number' rs:dbtype='currency' rs:precision='19'/></s:AttributeType>
+		<s:AttributeType name='F_FLOAT' rs:number='12' rs:nullable='true'><s:datatype dt:type='float'/></s:AttributeType>
+		<s:AttributeType name='F_R4' rs:number='13' rs:nullable='true'><s:datatype dt:type='r4'/></s:AttributeType>
+		<s:AttributeType name='F_R8' rs:number='14' rs:nullable='true'><s:datatype dt:type='r8'/></s:AttributeType>
+		<s:AttributeType name='B_FLAG' rs:number='15' rs:nullable='true'><s:datatype dt:type='boolean'/></s:AttributeType>
+		<s:AttributeType name='D_TIME' rs:number='16' rs:nullable='true'><s:datatype dt:type='dateTime' rs:dbtype='timestamp'/></s:AttributeType>
+		<s:AttributeType name='D_VAR' rs:number='17' rs:nullable='true'><s:datatype dt:type='dateTime' rs:dbtype='variantdate'/></s:AttributeType>
+		<s:AttributeType name='D_DATE' rs:number='18' rs:nullable='true'><s:datatype dt:type='date'/></s:AttributeType>
+		<s:AttributeType name='T_TIME' rs:number='19' rs:nullable='true'><s:datatype dt:type='time'/></s:AttributeType>
+		<s:AttributeType name='c19' rs:name='VC BZ' rs:number='20' rs:nullable='true' rs:hidden='true'>
+			<s:datatype rs:dbtype='str' rs:long='true' dt:maxLength='2147483647'/>
+		</s:AttributeType>
+		<s:extends type='rs:rowbase'/>
+	</s:ElementType>
+</s:Schema>
+<rs:data>
+	<z:row VC_ZQMC='&#x503A;券 &amp; &lt;违约&gt; &quot;甲&quot; &apos;乙&apos;&#10;下一行' L_INT='2147483647' L_I4='-2147483648'
+		L_I1='-128' L_I2='32767' L_I8='-9223372036854775808' L_UI1='255' L_UI2='65535' L_UI4='4294967295'
+		EN_JE='99999999999.9999' EN_CUR='-922337203685477.5808' F_FLOAT='1.5E-7' F_R4='3.25' F_R8='-2.5e300'
+		B_FLAG='True' D_TIME='2023-03-15T10:20:30' D_VAR='2023-03-15T00:00:00' D_DATE='2024-02-29'
+		T_TIME='23:59:59' c19='隐藏' UNDEFINED='ignored'/>
+	<z:row VC_ZQMC='' L_INT='0' EN_JE='-0.0001' B_FLAG='0' F_FLOAT='0' D_DATE='1899-12-30' c19=''/>
+	<z:row L_INT='-5' EN_JE='5' EN_CUR='0.5' B_FLAG='false' D_TIME='2023-03-15T10:20:30.250'/>
+</rs:data>
+</xml>)";
+
+TEST(RowsetXmlRead, ReadsEveryType)
+{
+    const RecordSetPtr rs = readRowsetXml(kEveryType);
+    ASSERT_EQ(rs->fieldCount(), 20);
+    ASSERT_EQ(rs->recordCount(), 3u);
+    const struct
+    {
+        const char *name;
+        FieldType type;
+    } types[] = {
+        {"VC_ZQMC", FieldType::Text},    {"L_INT", FieldType::Int32},
+        {"L_I4", FieldType::Int32},      {"L_I1", FieldType::Int16},
+        {"L_I2", FieldType::Int16},      {"L_I8", FieldType::Int64},
+        {"L_UI1", FieldType::Int16},     {"L_UI2", FieldType::Int32},
+        {"L_UI4", FieldType::Int64},     {"EN_JE", FieldType::Decimal},
+        {"EN_CUR", FieldType::Currency}, {"F_FLOAT", FieldType::Float},
+        {"F_R4", FieldType::Float},      {"F_R8", FieldType::Float},
+        {"B_FLAG", FieldType::Boolean},  {"D_TIME", FieldType::DateTime},
+        {"D_VAR", FieldType::DateTime},  {"D_DATE", FieldType::Date},
+        {"T_TIME", FieldType::DateTime}, {"VC BZ", FieldType::Text},
+    };
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(rs->field(i).name, types[i].name);
+        EXPECT_EQ(rs->field(i).type, types[i].type) << types[i].name;
+    }
+    const FieldDef &text = rs->field(0), &integer = rs->field(1), &amount = rs->field(9),
+                   &memo = rs->field(19);
+    EXPECT_EQ(text.maxLength, 100);
+    EXPECT_TRUE(text.nullable);
+    EXPECT_FALSE(integer.nullable);
+    EXPECT_TRUE(integer.fixedLength);
+    EXPECT_EQ(integer.precision, 10);
+    EXPECT_EQ(amount.precision, 15);
+    EXPECT_EQ(amount.scale, 4);
+    EXPECT_EQ(rs->field(10).scale, 4);
+    EXPECT_TRUE(memo.hidden);
+    EXPECT_TRUE(memo.isLong);
+    EXPECT_FALSE(text.hidden);
+
+    EXPECT_EQ(rs->value("vc_zqmc").text(), "债券 & <违约> \"甲\" '乙'\n下一行");
+    EXPECT_EQ(rs->value("L_INT").integer(), 2147483647);
+    EXPECT_EQ(rs->value("L_I4").integer(), -2147483648LL);
+    EXPECT_EQ(rs->value("L_I1").integer(), -128);
+    EXPECT_EQ(rs->value("L_I8").integer(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(rs->value("L_UI4").integer(), 4294967295LL);
+    EXPECT_EQ(rs->value("EN_JE").decimal().toString(), "99999999999.9999");
+    EXPECT_EQ(rs->value("EN_CUR").decimal().toString(), "-922337203685477.5808");
+    EXPECT_DOUBLE_EQ(rs->value("F_FLOAT").real(), 1.5e-7);
+    EXPECT_DOUBLE_EQ(rs->value("F_R8").real(), -2.5e300);
+    EXPECT_TRUE(rs->value("B_FLAG").boolean());
+    EXPECT_EQ(formatDateTimeIso(rs->value("D_TIME").date()), "2023-03-15T10:20:30");
+    EXPECT_EQ(formatDate(rs->value("D_DATE").date()), "2024-02-29");
+    EXPECT_EQ(formatDateTimeIso(rs->value("T_TIME").date()), "1899-12-30T23:59:59");
+    EXPECT_EQ(rs->value("VC BZ").text(), "隐藏");
+
+    rs->moveNext(); // empty texts are not Null; absent attributes are
+    EXPECT_FALSE(rs->value("VC_ZQMC").isNull());
+    EXPECT_EQ(rs->value("VC_ZQMC").text(), "");
+    EXPECT_EQ(rs->value("VC BZ").text(), "");
+    EXPECT_TRUE(rs->value("L_I4").isNull());
+    EXPECT_TRUE(rs->value("D_TIME").isNull());
+    EXPECT_EQ(rs->value("EN_JE").decimal(), (Decimal{-1, 4}));
+    EXPECT_FALSE(rs->value("B_FLAG").boolean());
+    EXPECT_EQ(rs->value("D_DATE").date().days, 0);
+
+    rs->moveNext();
+    EXPECT_TRUE(rs->value("VC_ZQMC").isNull());
+    EXPECT_EQ(rs->value("EN_JE").decimal(), (Decimal{50000, 4}));
+    EXPECT_EQ(rs->value("EN_CUR").decimal(), (Decimal{5000, 4}));
+    EXPECT_EQ(toCivil(rs->value("D_TIME").date()).millisecond, 250);
+}
+
+// The same document with other prefixes, a default namespace and declarations placed
+// further down; dt:type directly on the AttributeType.
+TEST(RowsetXmlRead, TakesAnyPrefixes)
+{
+    const char xml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root xmlns:schema="uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882" xmlns:rowset="urn:schemas-microsoft-com:rowset">
+  <!-- a comment -->
+  <Schema xmlns="uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882" xmlns:t="uuid:C2F41010-65B3-11d1-A29F-00AA00C14882" id="RowsetSchema">
+    <ElementType name="row">
+      <AttributeType name="B" rowset:number="2"><datatype t:type="i4"/></AttributeType>
+      <AttributeType name="A" rowset:number="1" t:type="number" rowset:scale="2"/>
+    </ElementType>
+  </Schema>
+  <rowset:data xmlns:r="#RowsetSchema">
+    <r:row A="1.5" B="7"/>
+    <q:row xmlns:q="#RowsetSchema" A="2"/>
+    <r:other A="9"/>
+    <rowset:insert><r:row B="8"/></rowset:insert>
+  </rowset:data>
+</root>)";
+    const RecordSetPtr rs = readRowsetXml(xml);
+    ASSERT_EQ(rs->fieldCount(), 2);
+    EXPECT_EQ(rs->field(0).name, "A"); // ordered by rs:number
+    EXPECT_EQ(rs->field(0).type, FieldType::Decimal);
+    EXPECT_EQ(rs->field(1).type, FieldType::Int32);
+    ASSERT_EQ(rs->recordCount(), 3u);
+    EXPECT_EQ(rs->value("A").decimal(), (Decimal{150, 2}));
+    EXPECT_EQ(rs->value("B").integer(), 7);
+    rs->moveNext();
+    EXPECT_EQ(rs->value("A").decimal(), (Decimal{200, 2}));
+    rs->moveNext();
+    EXPECT_TRUE(rs->value("A").isNull());
+    EXPECT_EQ(rs->value("B").integer(), 8);
+}
+
+TEST(RowsetXmlRead, EmptyDataAndMissingScale)
+{
+    const char empty[] = "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+                         "xmlns:rs='urn:schemas-microsoft-com:rowset'><s:Schema id='RowsetSchema'>"
+                         "<s:ElementType name='row'><s:AttributeType name='X'/></s:ElementType>"
+                         "</s:Schema><rs:data/></xml>";
+    const RecordSetPtr rs = readRowsetXml(empty);
+    EXPECT_EQ(rs->fieldCount(), 1);
+    EXPECT_EQ(rs->field(0).type, FieldType::Text);
+    EXPECT_EQ(rs->recordCount(), 0u);
+
+    // A numeric without rs:scale keeps every digit its values have.
+    const char noScale[] =
+        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+        "xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema "
+        "id='RowsetSchema'><s:ElementType name='row'><s:AttributeType name='N'><s:datatype "
+        "dt:type='number'/></s:AttributeType></s:ElementType></s:Schema><rs:data><z:row N='1.5'/>"
+        "<z:row N='2.125'/><z:row N='-3'/></rs:data></xml>";
+    const RecordSetPtr n = readRowsetXml(noScale);
+    EXPECT_EQ(n->field(0).scale, 3);
+    EXPECT_EQ(n->decimalAt(1, 0), (Decimal{2125, 3}));
+    EXPECT_EQ(n->decimalAt(2, 0), (Decimal{-3000, 3}));
+}
+
+struct BrokenCase
+{
+    const char *name;
+    std::string xml;
+    const char *message; // a part of the error text
+    const char *field;
+    std::size_t row;
+};
+
+std::string rowset(const std::string &attributeTypes, const std::string &rows)
+{
+    return "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+           "xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+           "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
+           "<s:Schema id='RowsetSchema'><s:ElementType name='row'>" +
+           attributeTypes + "</s:ElementType></s:Schema><rs:data>" + rows + "</rs:data></xml>";
+}
+
+std::string field(const char *name, const char *type, const char *more = "")
+{
+    return std::string("<s:AttributeType name='") + name + "'><s:datatype dt:type='" + type +
+           "' " + more + "/></s:AttributeType>";
+}
+
+class RowsetXmlBroken : public ::testing::TestWithParam<BrokenCase>
+{};
+
+TEST_P(RowsetXmlBroken, IsAClearErrorNamingFieldAndRow)
+{
+    const BrokenCase &c = GetParam();
+    try {
+        readRowsetXml(c.xml);
+        FAIL() << "no error";
+    } catch (const RowsetError &e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        EXPECT_EQ(e.fieldName(), c.field) << e.what();
+        EXPECT_EQ(e.row(), c.row) << e.what();
+        if (c.row > 0) {
+            EXPECT_NE(std::string(e.what()).find("row " + std::to_string(c.row)),
+                      std::string::npos);
+        }
+    }
+    std::string error;
+    EXPECT_EQ(tryReadRowsetXml(c.xml, &error), nullptr);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(tryReadRowsetXml(c.xml, nullptr), nullptr);
+}
+
+const std::string kTwoFields = field("CODE", "i2") + field("DAY", "dateTime");
+
+const BrokenCase kBroken[] = {
+    {"Empty", "", "not well-formed", "", 0},
+    {"Truncated", rowset(kTwoFields, "<z:row CODE='1'/>").substr(0, 300), "not well-formed", "", 0},
+    {"MismatchedTags", "<xml><a></b></xml>", "not well-formed", "", 0},
+    {"NoSchema", "<xml xmlns:rs='urn:schemas-microsoft-com:rowset'><rs:data/></xml>", "no s:Schema",
+     "", 0},
+    {"SchemaInAnotherNamespace",
+     "<xml xmlns:s='uuid:00000000-0000-0000-0000-000000000000'><s:Schema/></xml>", "no s:Schema",
+     "", 0},
+    {"NoRowElementType", rowset("", "").replace(rowset("", "").find("name='row'"), 10, "name='x'"),
+     "no s:ElementType", "", 0},
+    {"UnknownType", rowset(field("BLOB", "bin.hex"), ""), "unknown data type 'bin.hex'", "BLOB", 0},
+    {"NotAnInteger", rowset(kTwoFields, "<z:row CODE='1'/><z:row CODE='abc'/>"),
+     "'abc' is not a valid 16-bit integer", "CODE", 2},
+    {"IntegerOverflow", rowset(kTwoFields, "<z:row CODE='70000'/>"), "'70000'", "CODE", 1},
+    {"EmptyInteger", rowset(kTwoFields, "<z:row CODE=''/>"), "''", "CODE", 1},
+    {"ImpossibleDate", rowset(kTwoFields, "<z:row/><z:row/><z:row DAY='2023-02-30T00:00:00'/>"),
+     "'2023-02-30T00:00:00'", "DAY", 3},
+    {"NotADecimal",
+     rowset(field("AMT", "number", "rs:scale='4'"), "<z:row AMT='12.5.1'/>"), "decimal", "AMT", 1},
+    {"DecimalOverflow",
+     rowset(field("AMT", "number", "rs:scale='4'"), "<z:row AMT='99999999999999999999'/>"),
+     "decimal", "AMT", 1},
+    {"NotABoolean", rowset(field("B", "boolean"), "<z:row B='yes'/>"), "boolean", "B", 1},
+    {"NotAFloat", rowset(field("F", "float"), "<z:row F='1,5'/>"), "float", "F", 1},
+    {"DuplicateAttribute", rowset(kTwoFields, "<z:row CODE='1' CODE='2'/>"), "twice", "CODE", 1},
+    {"DuplicateField", rowset(kTwoFields + field("code", "int"), ""), "twice", "code", 0},
+    {"BadScale", rowset(field("AMT", "number", "rs:scale='x'"), ""), "scale", "AMT", 0},
+    {"ScaleTooLarge", rowset(field("AMT", "number", "rs:scale='19'"), ""), "scale", "AMT", 0},
+    {"BadFlag",
+     "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+     "xmlns:rs='urn:schemas-microsoft-com:rowset'><s:Schema><s:ElementType name='row'>"
+     "<s:AttributeType name='X' rs:nullable='perhaps'/></s:ElementType></s:Schema></xml>",
+     "perhaps", "X", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowsetXmlBroken, ::testing::ValuesIn(kBroken),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- round trips
+
+RecordSetPtr everyTypeSet()
+{
+    RecordSetBuilder b({
+        {.name = "VC_TEXT", .type = FieldType::Text, .maxLength = 200, .isLong = true},
+        {.name = "L_SMALL", .type = FieldType::Int16, .precision = 5, .nullable = false},
+        {.name = "L_INT", .type = FieldType::Int32, .fixedLength = true},
+        {.name = "L_BIG", .type = FieldType::Int64},
+        {.name = "F_REAL", .type = FieldType::Float},
+        {.name = "EN_JE", .type = FieldType::Decimal, .precision = 18, .scale = 4},
+        {.name = "EN_CUR", .type = FieldType::Currency},
+        {.name = "B_FLAG", .type = FieldType::Boolean},
+        {.name = "D_DATE", .type = FieldType::Date},
+        {.name = "D_TIME", .type = FieldType::DateTime, .hidden = true},
+        {.name = "field with blanks", .type = FieldType::Text},
+        {.name = "xmlns", .type = FieldType::Int32},
+        {.name = "c11", .type = FieldType::Text},
+    });
+    const ym::Variant null;
+    const std::vector<std::vector<ym::Variant>> rows = {
+        {"债券 \t tab\nline\r\n'\"&<>]]>\x01", 1, -2147483647 - 1, std::int64_t{1} << 62, 0.1,
+         "99999999999.9999", "-922337203685477.5808", true, "2024-02-29", "2023-12-31 23:59:59",
+         "a b", 1, "c"},
+        {"", -32768, null, null, -2.5e-300, "-0.0001", null, false, null,
+         *makeDateTime({.year = 2023, .month = 1, .day = 2, .millisecond = 5}), null, null, ""},
+        {null, 32767, 0, -1, std::numeric_limits<double>::infinity(), null, "0", null,
+         "1899-12-30", null, "", 0, null},
+    };
+    for (const auto &row : rows) {
+        b.appendRow();
+        for (int f = 0; f < static_cast<int>(row.size()); ++f)
+            b.setValue(f, row[f]);
+    }
+    return b.finish();
+}
+
+void expectSameFields(const RecordSet &a, const RecordSet &b)
+{
+    ASSERT_EQ(a.fieldCount(), b.fieldCount());
+    for (int i = 0; i < a.fieldCount(); ++i) {
+        const FieldDef &x = a.field(i), &y = b.field(i);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.type, y.type) << x.name;
+        EXPECT_EQ(x.precision, y.precision) << x.name;
+        EXPECT_EQ(x.scale, y.scale) << x.name;
+        EXPECT_EQ(x.maxLength, y.maxLength) << x.name;
+        EXPECT_EQ(x.nullable, y.nullable) << x.name;
+        EXPECT_EQ(x.hidden, y.hidden) << x.name;
+        EXPECT_EQ(x.fixedLength, y.fixedLength) << x.name;
+        EXPECT_EQ(x.isLong, y.isLong) << x.name;
+    }
+}
+
+TEST(RowsetXmlRoundTrip, KeepsEveryValueTypePrecisionAndScale)
+{
+    const RecordSetPtr original = everyTypeSet();
+    const std::string xml = writeRowsetXml(*original);
+    const RecordSetPtr back = readRowsetXml(xml);
+    expectSameFields(*original, *back);
+    ASSERT_EQ(back->recordCount(), original->recordCount());
+    for (Bookmark r = 0; r < original->recordCount(); ++r)
+        for (int f = 0; f < original->fieldCount(); ++f) {
+            const ym::Variant a = original->valueAt(r, f), b = back->valueAt(r, f);
+            EXPECT_EQ(a.type(), b.type()) << original->field(f).name << " row " << r;
+            EXPECT_TRUE(a == b) << original->field(f).name << " row " << r << ": " << a.toString()
+                                << " / " << b.toString();
+        }
+    EXPECT_EQ(back->textAt(0, 0), original->textAt(0, 0));
+    EXPECT_EQ(back->decimalAt(0, 5).scale, 4);
+    // Writing what was read gives the same text.
+    EXPECT_EQ(writeRowsetXml(*back), xml);
+}
+
+TEST(RowsetXmlRoundTrip, WritesOnlyTheViewInViewOrder)
+{
+    const RecordSetPtr rs = testing::sampleSet();
+    rs->setFilter("CODE <> NULL");
+    rs->setSort("CODE DESC");
+    const RecordSetPtr back = readRowsetXml(writeRowsetXml(*rs));
+    ASSERT_EQ(back->recordCount(), 5u);
+    for (std::size_t pos = 0; pos < 5; ++pos)
+        for (int f = 0; f < rs->fieldCount(); ++f)
+            EXPECT_TRUE(back->valueAt(static_cast<Bookmark>(pos), f) ==
+                        rs->valueAt(rs->rowAt(pos), f));
+    const RecordSetPtr none = rs->clone();
+    none->setFilter("CODE > 100");
+    const std::string empty = writeRowsetXml(*none);
+    EXPECT_NE(empty.find("<rs:data>"), std::string::npos);
+    EXPECT_EQ(readRowsetXml(empty)->recordCount(), 0u);
+}
+
+} // namespace
+} // namespace ym::ado
