@@ -260,7 +260,7 @@ int NumberFormat::sectionFor(bool negative) const
     return negative && m_count >= 2 && !m_sections[1].empty ? 1 : 0;
 }
 
-void NumberFormat::emit(std::string &out, int index, const DecimalDigits &digits) const
+void NumberFormat::writeDigits(std::string &out, int index, const DecimalDigits &digits) const
 {
     bool minus = digits.negative && index == 0;
     if (digits.isZero()) {
@@ -326,7 +326,7 @@ void NumberFormat::formatTo(std::string &out, double value) const
     }
     DecimalDigits digits = DecimalDigits::fromDouble(value);
     digits.roundAt(section.maxFrac);
-    emit(out, index, digits);
+    writeDigits(out, index, digits);
 }
 
 void NumberFormat::formatTo(std::string &out, const Decimal &value) const
@@ -338,7 +338,7 @@ void NumberFormat::formatTo(std::string &out, const Decimal &value) const
     }
     const int index = sectionFor(digits.negative);
     digits.roundAt(m_sections[index].maxFrac);
-    emit(out, index, digits);
+    writeDigits(out, index, digits);
 }
 
 std::string NumberFormat::format(double value) const

@@ -67,7 +67,7 @@ private:
 
     int sectionFor(bool negative) const;
     // Writes digits already rounded for section `index`.
-    void emit(std::string &out, int index, const detail::DecimalDigits &digits) const;
+    void writeDigits(std::string &out, int index, const detail::DecimalDigits &digits) const;
 };
 
 YMRT_EXPORT std::string FormatFloat(std::string_view format, double value);
