@@ -2,7 +2,10 @@
 
 #include "host/lib/eventguard.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <stdexcept>
 #include <string>
@@ -34,6 +37,83 @@ TymCustomComboBox::TymCustomComboBox(QWidget *parent)
         if (m_updating == 0 && lineEdit() != nullptr && lineEdit()->isModified())
             Change();
     });
+}
+
+void TymCustomComboBox::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (lineEdit() != nullptr)
+        lineEdit()->setReadOnly(readOnly);
+}
+
+QColor TymCustomComboBox::Color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void TymCustomComboBox::SetColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Button, color);
+    setPalette(p);
+    if (lineEdit() != nullptr)
+        lineEdit()->setPalette(p);
+}
+
+void TymCustomComboBox::showPopup()
+{
+    if (!m_readOnly)
+        QComboBox::showPopup();
+}
+
+void TymCustomComboBox::mousePressEvent(QMouseEvent *event)
+{
+    if (m_readOnly) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QComboBox::mousePressEvent(event);
+}
+
+void TymCustomComboBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_readOnly) {
+        event->accept();
+        return;
+    }
+    QComboBox::mouseDoubleClickEvent(event);
+}
+
+void TymCustomComboBox::keyPressEvent(QKeyEvent *event)
+{
+    // Read-only keeps focus moves, copying and the keys that close a window.
+    if (m_readOnly) {
+        const int key = event->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape ||
+            key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy) && lineEdit() != nullptr) {
+            lineEdit()->copy();
+            event->accept();
+            return;
+        }
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TymCustomComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (m_readOnly) {
+        event->accept();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void TymCustomComboBox::SetValue(const QString &value)

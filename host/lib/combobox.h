@@ -14,14 +14,26 @@
 
 #include "host/lib/notifyevent.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QStringList>
 
 class TymCustomComboBox : public QComboBox
 {
     Q_OBJECT
+    // Published for forms that switch controls to view mode by property name.
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 public:
     explicit TymCustomComboBox(QWidget *parent = nullptr);
+
+    // Read-only: the user can neither open the list nor change the selection or the
+    // text; code still can (SetValue, SetItemIndex).
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    // The background of the box.
+    QColor Color() const;
+    void SetColor(const QColor &color);
 
     TymNotifyEvent OnChange;
 
@@ -35,7 +47,14 @@ public:
     // std::out_of_range. Raises no change event.
     void SetItemIndex(int index);
 
+    void showPopup() override;
+
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
     // Raises OnChange (its exceptions are shown, never passed to the event loop).
     void Change();
 
@@ -58,6 +77,7 @@ protected:
 
 private:
     int m_updating = 0;
+    bool m_readOnly = false;
 };
 
 class TymComboBoxValue : public TymCustomComboBox

@@ -1,5 +1,7 @@
 #include "host/lib/datetimepicker.h"
 
+#include <QEvent>
+
 #include "host/lib/dates.h"
 #include "host/lib/eventguard.h"
 
@@ -40,6 +42,7 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     m_check->setVisible(false);
     m_check->setChecked(true);
     m_check->setFocusPolicy(Qt::TabFocus);
+    m_check->installEventFilter(this);
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -61,6 +64,38 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
         updateLook();
         change();
     });
+}
+
+void TymfCommonCalendar::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_edit->setReadOnly(readOnly);
+    m_edit->setCalendarPopup(!readOnly);
+    m_check->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::TabFocus);
+}
+
+bool TymfCommonCalendar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Read-only: the tick ignores the mouse and the keyboard.
+    if (watched == m_check && m_readOnly) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TymfCommonCalendar::SetColor(const QColor &color)
+{
+    m_color = color;
+    updateLook();
 }
 
 QString TymfCommonCalendar::ShortDateFormat()
@@ -134,6 +169,8 @@ void TymfCommonCalendar::updateLook()
     // The blank format keeps the value but paints its text in no colour; a palette
     // that sets only these roles leaves everything else inherited from the picker.
     QPalette palette;
+    if (m_color.isValid())
+        palette.setColor(QPalette::Base, m_color);
     if (m_format == BlankFormat) {
         for (QPalette::ColorRole role :
              {QPalette::Text, QPalette::HighlightedText, QPalette::Highlight})

@@ -17,6 +17,7 @@
 #include "platform/rtl/variant.h"
 
 #include <QCalendarWidget>
+#include <QColor>
 #include <QDateTime>
 #include <QWidget>
 
@@ -26,8 +27,18 @@ class QDateTimeEdit;
 class TymfCommonCalendar : public QWidget
 {
     Q_OBJECT
+    // Published for forms that switch controls to view mode by property name.
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 public:
     explicit TymfCommonCalendar(QWidget *parent = nullptr);
+
+    // Read-only: the user can neither edit the date nor toggle the tick.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    // The background of the date field.
+    QColor Color() const { return m_color; }
+    void SetColor(const QColor &color);
 
     TymNotifyEvent OnChange;
 
@@ -54,6 +65,9 @@ public:
     // The short date format the empty format stands for.
     static QString ShortDateFormat();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showValue();
     void updateLook();
@@ -64,6 +78,8 @@ private:
     QDateTimeEdit *m_edit = nullptr;
     ym::DateTime m_value;
     QString m_format;
+    QColor m_color;
+    bool m_readOnly = false;
     bool m_checked = true;
     bool m_showCheckbox = false;
     int m_updating = 0;

@@ -180,3 +180,28 @@ TEST(TymCustomComboBox, SetValueShowsTheText)
 }
 
 } // namespace
+
+// View mode sets the published properties by name, as forms do at run time.
+TEST(TymComboBoxValue, ReadOnlyByPropertyRefusesTheUserButNotCode)
+{
+    CountingBox b;
+    b.box.SetItems({"a", "b", "c"}, {"1", "2", "3"});
+    b.box.SetItemIndex(0);
+    b.box.show();
+    b.box.setFocus();
+    ASSERT_TRUE(b.box.setProperty("ReadOnly", true));
+    ASSERT_TRUE(b.box.setProperty("Color", QColor(240, 240, 240)));
+
+    QTest::keyClick(&b.box, Qt::Key_Down);
+    QTest::mouseClick(&b.box, Qt::LeftButton);
+    EXPECT_EQ(b.box.GetValue(), "1");
+    EXPECT_EQ(b.changes, 0);
+    EXPECT_EQ(b.box.property("Color").value<QColor>(), QColor(240, 240, 240));
+
+    b.box.SetValue("3");
+    EXPECT_EQ(b.box.GetValue(), "3");
+
+    b.box.setProperty("ReadOnly", false);
+    QTest::keyClick(&b.box, Qt::Key_Up);
+    EXPECT_EQ(b.box.GetValue(), "2");
+}

@@ -125,3 +125,24 @@ TEST(HostDates, TextAndQtForms)
 }
 
 } // namespace
+
+TEST(TymfDateTimePicker, ReadOnlyByPropertyRefusesEditsAndTheTick)
+{
+    TymfDateTimePicker picker;
+    int changes = 0;
+    picker.OnChange = [&](QObject *) { ++changes; };
+    picker.SetShowCheckbox(true);
+    picker.SetDateTime(at(2024, 3, 5));
+    picker.show();
+    ASSERT_TRUE(picker.setProperty("ReadOnly", true));
+    ASSERT_TRUE(picker.setProperty("Color", QColor(240, 240, 240)));
+
+    picker.Editor()->setFocus();
+    picker.Editor()->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(picker.Editor(), Qt::Key_Up);
+    QTest::mouseClick(picker.CheckBox(), Qt::LeftButton);
+    EXPECT_EQ(picker.DateTime(), at(2024, 3, 5));
+    EXPECT_TRUE(picker.Checked());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(picker.Editor()->palette().color(QPalette::Base), QColor(240, 240, 240));
+}
