@@ -1,0 +1,28 @@
+#pragma once
+
+// "dovarn-host call": runs one business method for administrators and scripts.
+//
+//   dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS
+//
+// Runs METHOD with the parameter document PARAMS through the host's data service
+// against the embedded database FILE (the user's default one when neither option is
+// given; created with the sample on first use) or the PostgreSQL server CONNINFO
+// (libpq keywords, never a password), as user NAME. Prints "status=N", then
+// "error=TEXT" (empty when none), then the answer's rowset XML when there is one.
+// Exit status: 0 when N >= 0, 1 when N < 0, 2 for a usage error.
+
+#include <QStringList>
+
+#include <iosfwd>
+
+namespace ym::app {
+
+inline constexpr int CallUsageError = 2;
+
+// `arguments` are those after the word "call". Needs a QCoreApplication.
+int callCommand(const QStringList &arguments, std::ostream &out, std::ostream &err);
+
+// The entry from main: argv[1] is "call". Creates the application object.
+int runCallCommand(int argc, char **argv);
+
+} // namespace ym::app

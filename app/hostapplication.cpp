@@ -1,0 +1,163 @@
+#include "app/hostapplication.h"
+
+#include "app/hostappearance.h"
+#include "app/hostoptions.h"
+#include "app/listhostwindow.h"
+#include "app/moduleloader.h"
+#include "host/lib/inifile.h"
+#include "host/server/server.h"
+#include "host/tb/dataservice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QVariant>
+#include <QWidget>
+
+#include <iostream>
+#include <memory>
+
+namespace ym::app {
+
+namespace {
+
+// Whether a message can be shown in a box: not on a headless platform and not when
+// rendering a screenshot.
+bool canShowBoxes(const HostOptions &options)
+{
+    const QString platform = QGuiApplication::platformName();
+    return options.screenshot.isEmpty() && platform != u"offscreen" && platform != u"minimal";
+}
+
+int fail(const HostOptions &options, const QString &text)
+{
+    std::cerr << "dovarn-host: " << text.toStdString() << "\n";
+    if (canShowBoxes(options))
+        QMessageBox::critical(nullptr, QStringLiteral("dovarn-host"), text);
+    return 1;
+}
+
+// The desktop's icon theme; a session without one gets the freedesktop theme that
+// is installed, so the tool bar shows the theme's pictures.
+void chooseIconTheme()
+{
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != u"hicolor")
+        return;
+    for (const char *theme : {"breeze", "Adwaita", "gnome", "oxygen"}) {
+        for (const QString &dir : QIcon::themeSearchPaths()) {
+            if (QFileInfo::exists(dir + QLatin1Char('/') + QString::fromLatin1(theme) + QStringLiteral("/index.theme"))) {
+                QIcon::setThemeName(QString::fromLatin1(theme));
+                return;
+            }
+        }
+    }
+}
+
+// The host's settings file: in the user's configuration folder.
+QString settingsFile()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("dovarn-host.ini"));
+}
+
+// Lets the window load and paint, then saves what it shows.
+int saveScreenshot(QWidget &window, const QString &file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.grab().save(file)) {
+        std::cerr << "dovarn-host: cannot write the screenshot " << file.toStdString() << "\n";
+        return 1;
+    }
+    std::cout << file.toStdString() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int runHostWith(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<HostOptions> parsed = parseHostOptions(arguments, &error);
+    if (!parsed) {
+        std::cerr << "dovarn-host: " << error.toStdString() << "\n" << HostUsage;
+        return HostUsageError;
+    }
+    const HostOptions &options = *parsed;
+
+    // The application object's handle: the modules name the appearance block after it.
+    const qint64 handle = QCoreApplication::applicationPid();
+    qApp->setProperty("ApplicationHandle", handle);
+    std::unique_ptr<HostAppearanceBlock> appearance;
+    try {
+        appearance = std::make_unique<HostAppearanceBlock>(handle);
+        appearance->writeLightScheme();
+    } catch (const std::exception &e) {
+        return fail(options, QStringLiteral("无法创建共享外观块：%1").arg(QString::fromUtf8(e.what())));
+    }
+    chooseIconTheme();
+    SetIniFilename(settingsFile());
+
+    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    if (!server)
+        return fail(options, QStringLiteral("无法打开数据库：%1").arg(error));
+    server->setCurrentUser(options.user);
+    SetBusinessBackend([&server](std::string_view method, std::string_view params) {
+        server::Answer answer = server->call(method, params);
+        return BusinessAnswer{answer.status, std::move(answer.xml), std::move(answer.error)};
+    });
+    // The backend goes before the server on every way out.
+    struct BackendReset
+    {
+        ~BackendReset() { SetBusinessBackend({}); }
+    } backendReset;
+
+    LoadedModule module;
+    if (!LoadModule(options.modulePath, module, &error))
+        return fail(options, error);
+
+    std::unique_ptr<QWidget> window;
+    if (options.listOnly) {
+        auto list = std::make_unique<ListHostWindow>(module.SHOW_Showdovarn_List);
+        if (!list->frame())
+            return 1; // the module has said why
+        list->refresh();
+        window = std::move(list);
+    } else {
+        std::int32_t result = -1;
+        window.reset(module.Showdovarn(u"", 0, &result));
+        if (!window)
+            return 1;
+    }
+
+    if (options.maximized)
+        window->showMaximized();
+    else
+        window->show();
+    int status = 0;
+    if (!options.screenshot.isEmpty())
+        status = saveScreenshot(*window, options.screenshot);
+    else
+        status = QApplication::exec();
+    // The windows go while the module that made them is still loaded.
+    window.reset();
+    return status;
+}
+
+int runHost(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dovarn-host"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return runHostWith(arguments);
+}
+
+} // namespace ym::app

@@ -1,0 +1,64 @@
+#include "app/hostoptions.h"
+
+namespace ym::app {
+
+const char *const HostUsage =
+    "usage: dovarn-host [list] [--database FILE | --pg CONNINFO] [--user NAME]\n"
+    "                   [--module FILE] [--screenshot FILE] [--maximized]\n"
+    "       dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS\n"
+    "  list        only the announcement list, in the host's own window\n"
+    "  FILE        the embedded database (default: the user's data folder)\n"
+    "  CONNINFO    PostgreSQL connection keywords, e.g. \"host=/run/pg dbname=dovarn "
+    "user=ym\";\n"
+    "              the password comes from PGPASSWORD or ~/.pgpass, never from here\n"
+    "  NAME        the user (default admin; the sample also has editor, auditor, viewer)\n"
+    "  --module    the module library (default: libymDovarn.so beside the host)\n"
+    "  --screenshot  render the window once loaded, save it as PNG and exit\n"
+    "  --maximized   open the window maximised\n";
+
+std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *error)
+{
+    HostOptions options;
+    bool database = false, pg = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (i == 0 && a == u"list") {
+            options.listOnly = true;
+            continue;
+        }
+        if (a == u"--maximized") {
+            options.maximized = true;
+            continue;
+        }
+        QString *target = a == u"--database"     ? &options.config.sqlitePath
+                          : a == u"--pg"         ? &options.config.pgConnInfo
+                          : a == u"--user"       ? &options.user
+                          : a == u"--module"     ? &options.modulePath
+                          : a == u"--screenshot" ? &options.screenshot
+                                                 : nullptr;
+        if (!target) {
+            *error = QStringLiteral("unknown argument %1").arg(a);
+            return std::nullopt;
+        }
+        if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
+            *error = QStringLiteral("%1 needs a value").arg(a);
+            return std::nullopt;
+        }
+        if (a == u"--database")
+            database = true;
+        if (a == u"--pg")
+            pg = true;
+        *target = arguments[++i];
+    }
+    if (database && pg) {
+        *error = QStringLiteral("--database and --pg exclude each other");
+        return std::nullopt;
+    }
+    options.config.backend =
+        pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
+    if (!pg && !database)
+        options.config.sqlitePath = server::Server::defaultSqlitePath();
+    return options;
+}
+
+} // namespace ym::app

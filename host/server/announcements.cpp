@@ -1,0 +1,449 @@
+// The bond default announcements: list, item, add, edit and delete.
+
+#include "host/server/methoderror.h"
+#include "host/server/methods.h"
+#include "host/server/rows.h"
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/decimal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+namespace ym::server {
+
+namespace {
+
+// --- parameters
+
+const Field kYwlb{"ywlb", "业务类别"};
+const Field kSclbFilter{"Sclb", "市场类别"};
+const Field kBegin{"dtpBegin", "违约起始日期"};
+const Field kEnd{"dtpEnd", "违约截止日期"};
+
+const Field kIsin{"VC_ISIN", "市场代码"};
+const Field kSclb{"l_SCLB", "市场类别"};
+const Field kYwrq{"D_YWRQ", "日期"};
+const Field kFbrq{"D_FBRQ", "信息发布日期"};
+const Field kWyrq{"D_WYRQ", "违约日期"};
+const Field kWyjd{"VC_WYJD", "违约进度"};
+const std::array<Field, 7> kAmounts{{{"EN_YFBXJE", "应付本息额"},
+                                     {"EN_YFLXJE", "其中：应付利息额"},
+                                     {"EN_YFBJJE", "其中：应付本金额"},
+                                     {"EN_SJJE", "涉及金额"},
+                                     {"EN_LXJE", "其中：利息金额"},
+                                     {"EN_BJJE", "其中：本金金额"},
+                                     {"EN_EWBCJE", "额外补偿金额"}}};
+const Field kDbjgbh{"VC_DBJGBH", "违约担保机构编号"};
+const Field kSfwy{"L_SFWY", "是否违约"};
+const Field kFzrwyyy{"VC_FZRWYYY", "发债人违约原因"};
+const Field kDbjgblyyy{"VC_DBJGBLYYY", "担保机构不履约原因"};
+const Field kBz{"VC_BZ", "备注"};
+const Field kSfztgz{"L_SFZTGZ", "是否暂停估值"};
+const Field kCxwy{"D_CXWY", "撤销违约日期"};
+const Field kScdm{"scdm", "原市场代码"};
+const Field kOldSclb{"sclb", "原市场类别"};
+const Field kOldWyrq{"wyrq", "原违约日期"};
+const Field kCfjy{"cfjy", "重复校验标志"};
+const Field kZqnm{"zqnm", "证券内码"};
+const Field kClbz{"L_CLBZ", "处理标志"};
+
+constexpr int kIsinLength = 32;
+constexpr int kTextLength = 200;
+constexpr std::array<std::string_view, 11> kProgressCodes{"201", "202", "203", "204", "205", "206",
+                                                          "207", "208", "209", "801", "901"};
+constexpr int kManual = 1;
+constexpr int kAutomatic = 2;
+
+// --- answers
+
+// The list's fields in the list's column order; the item answers the same columns
+// under the names its reader uses.
+constexpr std::array<OutField, 24> kListFields{{{"VC_ISIN", Kind::Text, kIsinLength},
+                                                {"VC_ZQDM", Kind::Text, 20},
+                                                {"VC_ZQJC", Kind::Text, 100},
+                                                {"L_SCLB", Kind::Int},
+                                                {"D_YWRQ", Kind::Date},
+                                                {"D_FBRQ", Kind::Date},
+                                                {"D_WYRQ", Kind::Date},
+                                                {"D_CXWY", Kind::Date},
+                                                {"VC_WYJD", Kind::Text, 3},
+                                                {"EN_YFBXJE", Kind::Amount},
+                                                {"EN_YFLXJE", Kind::Amount},
+                                                {"EN_YFBJJE", Kind::Amount},
+                                                {"EN_SJJE", Kind::Amount},
+                                                {"EN_LXJE", Kind::Amount},
+                                                {"EN_BJJE", Kind::Amount},
+                                                {"EN_EWBCJE", Kind::Amount},
+                                                {"VC_FZRWYYY", Kind::Text, kTextLength},
+                                                {"VC_DBJGBH", Kind::Text, kTextLength},
+                                                {"VC_DBJGBLYYY", Kind::Text, kTextLength},
+                                                {"L_SFWY", Kind::Int},
+                                                {"L_SFZTGZ", Kind::Int},
+                                                {"VC_BZ", Kind::Text, kTextLength},
+                                                {"L_CLBZ", Kind::Int},
+                                                {"VC_LLR", Kind::Text, 32}}};
+
+constexpr std::array<OutField, 24> kItemFields{{{"VC_ISIN", Kind::Text, kIsinLength},
+                                                {"vc_zqdm", Kind::Text, 20},
+                                                {"vc_zqjc", Kind::Text, 100},
+                                                {"l_SCLB", Kind::Int},
+                                                {"D_YWRQ", Kind::Date},
+                                                {"D_FBRQ", Kind::Date},
+                                                {"D_WYRQ", Kind::Date},
+                                                {"D_CXWY", Kind::Date},
+                                                {"VC_WYJD", Kind::Text, 3},
+                                                {"EN_YFBXJE", Kind::Amount},
+                                                {"EN_YFLXJE", Kind::Amount},
+                                                {"EN_YFBJJE", Kind::Amount},
+                                                {"EN_SJJE", Kind::Amount},
+                                                {"EN_LXJE", Kind::Amount},
+                                                {"EN_BJJE", Kind::Amount},
+                                                {"EN_EWBCJE", Kind::Amount},
+                                                {"VC_FZRWYYY", Kind::Text, kTextLength},
+                                                {"VC_DBJGBH", Kind::Text, kTextLength},
+                                                {"VC_DBJGBLYYY", Kind::Text, kTextLength},
+                                                {"L_sfwy", Kind::Int},
+                                                {"L_SFZTGZ", Kind::Int},
+                                                {"VC_BZ", Kind::Text, kTextLength},
+                                                {"L_CLBZ", Kind::Int},
+                                                {"VC_LLR", Kind::Text, 32}}};
+
+#define YM_ANNOUNCEMENT_COLUMNS                                                                    \
+    "VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, "      \
+    "EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, "          \
+    "VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR"
+
+// --- values for binding: dates as "yyyy-MM-dd" (PostgreSQL reads them as dates,
+// SQLite keeps the text), amounts as exact decimal text.
+
+QString bindDate(DateTime date)
+{
+    return QString::fromStdString(formatDate(date));
+}
+
+QVariant bindOptionalDate(const std::optional<DateTime> &date)
+{
+    return date ? QVariant(bindDate(*date)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QString bindAmount(const Decimal &amount)
+{
+    return QString::fromStdString(amount.toString());
+}
+
+QString bindText(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string describeKey(const std::string &isin, std::int32_t sclb, DateTime wyrq, int clbz)
+{
+    return "市场代码 " + isin + "，市场类别 " + std::to_string(sclb) + "，违约日期 " +
+           formatDate(wyrq) + "，处理标志 " + (clbz == kManual ? "手工" : "自动");
+}
+
+std::string readIsin(const ParamDocument &params, const Field &field)
+{
+    return readText(params, field, kIsinLength, false);
+}
+
+int readClbz(const ParamDocument &params)
+{
+    return readChoice(params, kClbz, {kManual, kAutomatic});
+}
+
+// --- the save document of add and edit
+
+struct SaveDocument
+{
+    std::string isin;
+    std::int32_t sclb = 0;
+    DateTime ywrq, fbrq, wyrq;
+    std::string wyjd;
+    std::array<Decimal, 7> amounts;
+    std::string dbjgbh;
+    std::int32_t sfwy = 0;
+    std::string fzrwyyy, dbjgblyyy, bz;
+    std::int32_t sfztgz = 0;
+    std::optional<DateTime> cxwy;
+    // The edited row's former key (edit only).
+    std::string scdm;
+    std::int32_t oldSclb = 0;
+    DateTime oldWyrq;
+    std::int32_t clbz = 0;
+    std::int32_t zqnm = 0;
+};
+
+SaveDocument readSaveDocument(Session &session, const ParamDocument &params, bool edit)
+{
+    SaveDocument doc;
+    doc.isin = readIsin(params, kIsin);
+    doc.sclb = readInteger(params, kSclb);
+    doc.ywrq = readDate(params, kYwrq);
+    doc.fbrq = readDate(params, kFbrq);
+    doc.wyrq = readDate(params, kWyrq);
+    const std::string_view wyjd = params.require(kWyjd);
+    if (std::find(kProgressCodes.begin(), kProgressCodes.end(), wyjd) == kProgressCodes.end())
+        fail(Status::BadParameter, named(kWyjd) + "的值" + quoted(wyjd) + "不是有效的违约进度代码");
+    doc.wyjd = std::string(wyjd);
+    for (std::size_t i = 0; i < kAmounts.size(); ++i)
+        doc.amounts[i] = readAmount(params, kAmounts[i]);
+    doc.dbjgbh = readText(params, kDbjgbh, kTextLength);
+    doc.sfwy = readChoice(params, kSfwy, {0, 1});
+    doc.fzrwyyy = readText(params, kFzrwyyy, kTextLength);
+    doc.dbjgblyyy = readText(params, kDbjgblyyy, kTextLength);
+    doc.bz = readText(params, kBz, kTextLength);
+    doc.sfztgz = readChoice(params, kSfztgz, {0, 1});
+    doc.cxwy = readOptionalDate(params, kCxwy);
+    // The former key travels in every save document; a new record has none, so an
+    // add only checks that the attributes are there.
+    if (edit) {
+        doc.scdm = readIsin(params, kScdm);
+        doc.oldSclb = readInteger(params, kOldSclb);
+        doc.oldWyrq = readDate(params, kOldWyrq);
+        doc.clbz = readClbz(params);
+    } else {
+        for (const Field &f : {kScdm, kOldSclb, kOldWyrq, kClbz})
+            params.require(f);
+        doc.clbz = kManual;
+    }
+    // cfjy only repeats what the server compares itself; it must still be a flag.
+    readChoice(params, kCfjy, {0, 1});
+    doc.zqnm = readInteger(params, kZqnm);
+
+    requireMarket(session, doc.sclb, kSclb);
+    return doc;
+}
+
+struct Security
+{
+    QString zqdm, zqjc;
+};
+
+// The bond behind a save: it must exist, be a bond, and carry the market code the
+// document names (the code that the dialog looked up for it).
+Security bondForSave(Session &session, const SaveDocument &doc)
+{
+    QSqlQuery query = session.connection.prepare(
+        "SELECT vc_zqdm, vc_zqjc, vc_isin, zqlb FROM securities WHERE l_zqnm = ?");
+    query.addBindValue(doc.zqnm);
+    exec(query);
+    if (!query.next())
+        fail(Status::BadParameter,
+             named(kZqnm) + "的值“" + std::to_string(doc.zqnm) + "”不是已登记的证券");
+    if (query.value(3).toInt() != 2)
+        fail(Status::BadParameter,
+             named(kZqnm) + "的值“" + std::to_string(doc.zqnm) + "”对应的证券不是债券");
+    const QString isin = query.value(2).toString();
+    if (isin != bindText(doc.isin))
+        fail(Status::BadParameter, named(kIsin) + "的值" + quoted(doc.isin) +
+                                       "与证券内码对应证券的市场代码“" + isin.toStdString() +
+                                       "”不一致");
+    return {query.value(0).toString(), query.value(1).toString()};
+}
+
+// The ID of the record with the key, if any.
+std::optional<std::int32_t> findRecord(Session &session, const QString &isin, std::int32_t sclb,
+                                       DateTime wyrq, int clbz)
+{
+    QSqlQuery query = session.connection.prepare(
+        "SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
+        "AND L_CLBZ = ?");
+    query.addBindValue(isin);
+    query.addBindValue(sclb);
+    query.addBindValue(bindDate(wyrq));
+    query.addBindValue(clbz);
+    exec(query);
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toInt();
+}
+
+[[noreturn]] void duplicate(const SaveDocument &doc)
+{
+    fail(Status::Duplicate, "已存在相同的债券违约公告记录（" +
+                                describeKey(doc.isin, doc.sclb, doc.wyrq, doc.clbz) +
+                                "），不能重复保存");
+}
+
+// Binds the record's values from VC_ISIN to VC_BZ, in the columns' order.
+void bindValues(QSqlQuery &query, const SaveDocument &doc, const Security &security)
+{
+    query.addBindValue(bindText(doc.isin));
+    query.addBindValue(security.zqdm);
+    query.addBindValue(security.zqjc);
+    query.addBindValue(doc.sclb);
+    query.addBindValue(bindDate(doc.ywrq));
+    query.addBindValue(bindDate(doc.fbrq));
+    query.addBindValue(bindDate(doc.wyrq));
+    query.addBindValue(bindOptionalDate(doc.cxwy));
+    query.addBindValue(bindText(doc.wyjd));
+    for (const Decimal &amount : doc.amounts)
+        query.addBindValue(bindAmount(amount));
+    query.addBindValue(bindText(doc.fzrwyyy));
+    query.addBindValue(bindText(doc.dbjgbh));
+    query.addBindValue(bindText(doc.dbjgblyyy));
+    query.addBindValue(doc.sfwy);
+    query.addBindValue(doc.sfztgz);
+    query.addBindValue(bindText(doc.bz));
+}
+
+// A write that may still meet a record another session saved meanwhile: the unique
+// key is the last word.
+void execWrite(Session &session, QSqlQuery &query, const SaveDocument &doc)
+{
+    if (!query.exec()) {
+        if (isUniqueViolation(query.lastError(), session.connection.dialect()))
+            duplicate(doc);
+        databaseFailure(query.lastError());
+    }
+}
+
+} // namespace
+
+Answer announcementList(Session &session, const ParamDocument &params)
+{
+    const std::int32_t ywlb = readInteger(params, kYwlb);
+    if (ywlb != 1)
+        fail(Status::BadParameter, named(kYwlb) + "的值“" + std::to_string(ywlb) +
+                                       "”不是已知的业务类别（债券违约公告为 1）");
+    const std::int32_t sclb = readInteger(params, kSclbFilter);
+    if (sclb != 0)
+        requireMarket(session, sclb, kSclbFilter);
+    const DateTime begin = readDate(params, kBegin);
+    const DateTime end = readDate(params, kEnd);
+
+    QSqlQuery query = session.connection.prepare(
+        sclb == 0 ? "SELECT " YM_ANNOUNCEMENT_COLUMNS " FROM dovarn_announcement "
+                    "WHERE D_WYRQ BETWEEN ? AND ? ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ"
+                  : "SELECT " YM_ANNOUNCEMENT_COLUMNS " FROM dovarn_announcement "
+                    "WHERE L_SCLB = ? AND D_WYRQ BETWEEN ? AND ? "
+                    "ORDER BY D_WYRQ DESC, VC_ISIN, L_CLBZ");
+    if (sclb != 0)
+        query.addBindValue(sclb);
+    query.addBindValue(bindDate(begin));
+    query.addBindValue(bindDate(end));
+    exec(query);
+    return Answer{0, answerRows(query, kListFields), {}};
+}
+
+Answer announcementItem(Session &session, const ParamDocument &params)
+{
+    const std::string isin = readIsin(params, kIsin);
+    const std::int32_t sclb = readInteger(params, kSclb);
+    requireMarket(session, sclb, kSclb);
+    const DateTime wyrq = readDate(params, kWyrq);
+
+    QSqlQuery query = session.connection.prepare(
+        "SELECT " YM_ANNOUNCEMENT_COLUMNS " FROM dovarn_announcement "
+        "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? ORDER BY L_CLBZ");
+    query.addBindValue(bindText(isin));
+    query.addBindValue(sclb);
+    query.addBindValue(bindDate(wyrq));
+    exec(query);
+    return Answer{0, answerRows(query, kItemFields), {}};
+}
+
+Answer announcementAdd(Session &session, const ParamDocument &params)
+{
+    requireRight(session, Right::AddEdit, "新增债券违约公告");
+    const SaveDocument doc = readSaveDocument(session, params, false);
+    const Security security = bondForSave(session, doc);
+    if (findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, kManual))
+        duplicate(doc);
+
+    std::int32_t id = 0;
+    {
+        QSqlQuery next = session.connection.prepare(
+            "UPDATE id_counter SET value = value + 1 WHERE name = 'dovarn_announcement' "
+            "RETURNING value");
+        exec(next);
+        if (!next.next())
+            fail(Status::DatabaseError, "数据库错误：缺少债券违约公告的编号计数");
+        id = next.value(0).toInt();
+    }
+
+    QSqlQuery insert = session.connection.prepare(
+        "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bindValues(insert, doc, security);
+    insert.addBindValue(kManual);      // L_CLBZ: a record made by hand
+    insert.addBindValue(session.user); // VC_LLR
+    insert.addBindValue(id);
+    execWrite(session, insert, doc);
+    return Answer{id, {}, {}};
+}
+
+Answer announcementEdit(Session &session, const ParamDocument &params)
+{
+    requireRight(session, Right::AddEdit, "修改债券违约公告");
+    const SaveDocument doc = readSaveDocument(session, params, true);
+    requireMarket(session, doc.oldSclb, kOldSclb);
+    const Security security = bondForSave(session, doc);
+
+    const QString oldIsin = bindText(doc.scdm);
+    const std::optional<std::int32_t> id =
+        findRecord(session, oldIsin, doc.oldSclb, doc.oldWyrq, doc.clbz);
+    if (!id)
+        fail(Status::NotFound, "要修改的债券违约公告记录不存在（" +
+                                   describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
+                                   "），可能已被他人修改或删除");
+    const bool moves = doc.isin != doc.scdm || doc.sclb != doc.oldSclb || doc.wyrq != doc.oldWyrq;
+    if (moves && findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, doc.clbz))
+        duplicate(doc);
+
+    // The old key stays in the condition: a row another session moved meanwhile is
+    // not this row any more.
+    QSqlQuery update = session.connection.prepare(
+        "UPDATE dovarn_announcement SET VC_ISIN = ?, VC_ZQDM = ?, VC_ZQJC = ?, L_SCLB = ?, "
+        "D_YWRQ = ?, D_FBRQ = ?, D_WYRQ = ?, D_CXWY = ?, VC_WYJD = ?, EN_YFBXJE = ?, "
+        "EN_YFLXJE = ?, EN_YFBJJE = ?, EN_SJJE = ?, EN_LXJE = ?, EN_BJJE = ?, EN_EWBCJE = ?, "
+        "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
+        "VC_LLR = ? "
+        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? RETURNING ID");
+    bindValues(update, doc, security);
+    update.addBindValue(session.user); // VC_LLR
+    update.addBindValue(*id);
+    update.addBindValue(oldIsin);
+    update.addBindValue(doc.oldSclb);
+    update.addBindValue(bindDate(doc.oldWyrq));
+    update.addBindValue(doc.clbz);
+    execWrite(session, update, doc);
+    if (!update.next())
+        fail(Status::NotFound, "要修改的债券违约公告记录已被他人修改或删除（" +
+                                   describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
+                                   "）");
+    return Answer{*id, {}, {}};
+}
+
+Answer announcementDelete(Session &session, const ParamDocument &params)
+{
+    requireRight(session, Right::Delete, "删除债券违约公告");
+    const std::string isin = readIsin(params, kIsin);
+    const std::int32_t sclb = readInteger(params, kSclb);
+    requireMarket(session, sclb, kSclb);
+    const DateTime wyrq = readDate(params, kWyrq);
+    const int clbz = readClbz(params);
+
+    QSqlQuery remove = session.connection.prepare(
+        "DELETE FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
+        "AND L_CLBZ = ? RETURNING ID");
+    remove.addBindValue(bindText(isin));
+    remove.addBindValue(sclb);
+    remove.addBindValue(bindDate(wyrq));
+    remove.addBindValue(clbz);
+    exec(remove);
+    if (!remove.next())
+        fail(Status::NotFound, "要删除的债券违约公告记录不存在（" +
+                                   describeKey(isin, sclb, wyrq, clbz) + "），可能已被他人删除");
+    return Answer{remove.value(0).toInt(), {}, {}};
+}
+
+} // namespace ym::server

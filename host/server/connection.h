@@ -1,0 +1,73 @@
+#pragma once
+
+// One session's database connection: a QSqlDatabase under a name of its own (never
+// the default connection), removed again when the Connection goes. Also the few
+// places where SQLite and PostgreSQL need different statements.
+
+#include "host/server/server.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+
+class QSqlError;
+
+namespace ym::server {
+
+enum class Dialect { SQLite, PostgreSQL };
+
+class Connection final
+{
+public:
+    // Null with the reason in *error. SQLite: creates the file's folder, WAL mode,
+    // foreign keys on, memory-mapped reads, waits up to 5 s for another writer.
+    static std::unique_ptr<Connection> open(const ServerConfig &config, QString *error);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QSqlDatabase &db() { return m_db; }
+    Dialect dialect() const { return m_dialect; }
+
+    // A statement prepared on this connection; throws MethodError(DatabaseError).
+    QSqlQuery prepare(const char *sql);
+    QSqlQuery prepare(const QString &sql);
+    // Runs a statement without parameters; throws MethodError(DatabaseError).
+    void run(const char *sql);
+
+private:
+    Connection(QString name, Dialect dialect);
+
+    QString m_name;
+    Dialect m_dialect;
+    QSqlDatabase m_db;
+};
+
+// Runs a prepared statement; throws MethodError(DatabaseError) with the driver's text.
+void exec(QSqlQuery &query);
+// Whether the statement failed on a unique key.
+bool isUniqueViolation(const QSqlError &error, Dialect dialect);
+[[noreturn]] void databaseFailure(const QSqlError &error);
+
+// One transaction, rolled back unless committed. A writing transaction on SQLite
+// takes the write lock at once (BEGIN IMMEDIATE), so two writers wait for each
+// other instead of failing half-way.
+class Transaction final
+{
+public:
+    enum class Kind { Read, Write };
+    Transaction(Connection &connection, Kind kind);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_open = false;
+};
+
+} // namespace ym::server

@@ -1,0 +1,124 @@
+#include "host/server/migrations.h"
+
+#include "host/server/connection.h"
+#include "host/server/methoderror.h"
+#include "host/server/sample.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include <sstream>
+
+namespace ym::server {
+
+namespace {
+
+constexpr const char *kMarker = "-- @migration ";
+
+std::string trimmed(const std::string &line)
+{
+    const auto first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = line.find_last_not_of(" \t\r\n");
+    return line.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::vector<Migration> parseMigrations(const std::string &text)
+{
+    std::vector<Migration> result;
+    std::istringstream in(text);
+    std::string line;
+    std::string statement;
+    while (std::getline(in, line)) {
+        const std::string t = trimmed(line);
+        if (t.rfind(kMarker, 0) == 0) {
+            if (!trimmed(statement).empty())
+                throw std::runtime_error("schema.sql: a statement without \";\" before " + t);
+            statement.clear();
+            const int version = std::stoi(t.substr(std::string(kMarker).size()));
+            if (version != static_cast<int>(result.size()) + 1)
+                throw std::runtime_error("schema.sql: migration " + std::to_string(version) +
+                                         " is out of order");
+            result.push_back(Migration{version, {}});
+            continue;
+        }
+        if (t.empty() || t.rfind("--", 0) == 0)
+            continue;
+        if (result.empty())
+            throw std::runtime_error("schema.sql: a statement before the first migration");
+        statement += line;
+        statement += '\n';
+        if (t.back() == ';') {
+            statement = trimmed(statement);
+            statement.pop_back();
+            result.back().statements.push_back(statement);
+            statement.clear();
+        }
+    }
+    if (!trimmed(statement).empty())
+        throw std::runtime_error("schema.sql: the last statement has no \";\"");
+    return result;
+}
+
+const std::vector<Migration> &migrations()
+{
+    static const std::vector<Migration> all = [] {
+        QFile file(QStringLiteral(":/ymserver/schema.sql"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the schema is missing from the server library");
+        return parseMigrations(file.readAll().toStdString());
+    }();
+    return all;
+}
+
+int latestSchemaVersion()
+{
+    return static_cast<int>(migrations().size());
+}
+
+int migrate(Connection &connection, bool sample)
+{
+    std::vector<Migration> const *all = nullptr;
+    try {
+        all = &migrations();
+    } catch (const std::exception &e) {
+        fail(Status::DatabaseError, e.what());
+    }
+
+    Transaction transaction(connection, Transaction::Kind::Write);
+    // Two first uses of one PostgreSQL database at once: the second waits here and
+    // then finds the schema made.
+    if (connection.dialect() == Dialect::PostgreSQL)
+        connection.run("SELECT pg_advisory_xact_lock(74300501)");
+    connection.run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL "
+                   "PRIMARY KEY)");
+    int current = 0;
+    {
+        QSqlQuery query = connection.prepare("SELECT MAX(version) FROM schema_version");
+        exec(query);
+        if (query.next() && !query.value(0).isNull())
+            current = query.value(0).toInt();
+    }
+    if (current > static_cast<int>(all->size()))
+        fail(Status::DatabaseError, "数据库的结构版本 " + std::to_string(current) +
+                                        " 比本程序支持的版本 " + std::to_string(all->size()) +
+                                        " 新，请升级程序");
+    for (const Migration &migration : *all) {
+        if (migration.version <= current)
+            continue;
+        for (const std::string &statement : migration.statements)
+            connection.run(statement.c_str());
+        QSqlQuery record = connection.prepare("INSERT INTO schema_version (version) VALUES (?)");
+        record.addBindValue(migration.version);
+        exec(record);
+    }
+    if (current == 0 && sample)
+        writeSample(connection, SampleOptions{});
+    transaction.commit();
+    return current;
+}
+
+} // namespace ym::server

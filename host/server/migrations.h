@@ -1,0 +1,34 @@
+#pragma once
+
+// The schema's versioned migrations (schema.sql, compiled into the library) and
+// bringing a database up to date.
+
+#include <string>
+#include <vector>
+
+namespace ym::server {
+
+class Connection;
+
+struct Migration
+{
+    int version = 0;
+    std::vector<std::string> statements;
+};
+
+// The migrations of schema.sql in version order.
+const std::vector<Migration> &migrations();
+int latestSchemaVersion();
+
+// Applies every migration the database lacks, all in one transaction, and, when
+// the database had no schema yet and `sample` is set, writes the generated sample in
+// the same transaction: a first use that fails leaves the database as it was.
+// Answers the version the database had before. Throws MethodError.
+int migrate(Connection &connection, bool sample);
+
+// Splits a migration file at its "-- @migration N" lines and each block into
+// statements at a ";" that ends a line; "--" comment lines are dropped. Versions
+// must rise one by one from 1.
+std::vector<Migration> parseMigrations(const std::string &text);
+
+} // namespace ym::server

@@ -1,0 +1,243 @@
+#include "host/server/params.h"
+
+// Before any Qt header: it declares a member named like Qt's "emit" macro.
+#include "platform/rtl/numberformat.h"
+
+#include "host/server/methoderror.h"
+#include "host/server/server.h"
+
+#include <algorithm>
+
+namespace ym::server {
+
+namespace {
+
+[[noreturn]] void badParameter(const std::string &text)
+{
+    fail(Status::BadParameter, text);
+}
+
+// Counts the code points of valid UTF-8; nullopt for anything that is not.
+std::optional<std::size_t> utf8Length(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra;
+        char32_t min;
+        if (c < 0x80) {
+            extra = 0;
+            min = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            min = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (i + extra >= text.size())
+            return std::nullopt; // cut off inside a character
+        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return std::nullopt;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode are not text.
+        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return std::nullopt;
+        i += extra + 1;
+    }
+    return count;
+}
+
+// The first `chars` code points of valid UTF-8.
+std::string_view utf8Prefix(std::string_view text, std::size_t chars)
+{
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < text.size() && n < chars; ++n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return text.substr(0, i);
+}
+
+const Decimal kMaxAmount{999999999999999, 4}; // 99999999999.9999
+
+} // namespace
+
+ParamDocument::ParamDocument(std::string_view xml)
+{
+    const pugi::xml_parse_result result =
+        m_document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result)
+        badParameter("参数文档不是有效的 XML（第 " + std::to_string(result.offset + 1) +
+                     " 个字节处：" + result.description() + "）");
+    m_root = m_document.document_element();
+    if (!m_root)
+        badParameter("参数文档没有根元素");
+    for (pugi::xml_node next = m_root.next_sibling(); next; next = next.next_sibling())
+        if (next.type() == pugi::node_element)
+            badParameter("参数文档只能有一个根元素");
+}
+
+bool ParamDocument::has(const char *attribute) const
+{
+    return static_cast<bool>(m_root.attribute(attribute));
+}
+
+std::string_view ParamDocument::require(const Field &field) const
+{
+    const pugi::xml_attribute attribute = m_root.attribute(field.attribute);
+    if (!attribute)
+        badParameter("缺少参数 " + std::string(field.attribute) + "（" + field.caption + "）");
+    return attribute.value();
+}
+
+std::string quoted(std::string_view value)
+{
+    constexpr std::size_t kShown = 40;
+    if (!utf8Length(value))
+        return "（非 UTF-8 文本）";
+    const std::string_view shown = utf8Prefix(value, kShown);
+    std::string out = "“";
+    out += shown;
+    if (shown.size() < value.size())
+        out += "…";
+    out += "”";
+    return out;
+}
+
+std::string named(const Field &field)
+{
+    return std::string(field.caption) + "（" + field.attribute + "）";
+}
+
+std::string readText(const ParamDocument &params, const Field &field, int maxChars, bool allowEmpty)
+{
+    const std::string_view text = params.require(field);
+    const std::optional<std::size_t> length = utf8Length(text);
+    if (!length)
+        badParameter(named(field) + "不是有效的 UTF-8 文本");
+    if (*length == 0 && !allowEmpty)
+        badParameter(named(field) + "不能为空");
+    if (*length > static_cast<std::size_t>(maxChars))
+        badParameter(named(field) + "超过 " + std::to_string(maxChars) + " 个字符（实为 " +
+                     std::to_string(*length) + " 个）");
+    return std::string(text);
+}
+
+std::optional<DateTime> parseIsoDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const std::size_t starts[3] = {0, 5, 8};
+    const std::size_t lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (std::size_t i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (text[i] - '0');
+        }
+    }
+    if (parts[0] < 1)
+        return std::nullopt;
+    return makeDate(parts[0], parts[1], parts[2]);
+}
+
+DateTime readDate(const ParamDocument &params, const Field &field)
+{
+    const std::string_view text = params.require(field);
+    if (text.empty())
+        badParameter(named(field) + "不能为空");
+    const std::optional<DateTime> date = parseIsoDate(text);
+    if (!date)
+        badParameter(named(field) + "的值" + quoted(text) + "不是有效的日期，应为 yyyy-MM-dd");
+    return *date;
+}
+
+std::optional<DateTime> readOptionalDate(const ParamDocument &params, const Field &field)
+{
+    if (params.require(field).empty())
+        return std::nullopt;
+    return readDate(params, field);
+}
+
+Decimal readAmount(const ParamDocument &params, const Field &field)
+{
+    const std::string_view text = params.require(field);
+    if (text.empty())
+        return Decimal{0, 4};
+    const std::optional<Decimal> amount = ParseAmount(text);
+    if (!amount)
+        badParameter(named(field) + "的值" + quoted(text) + "不是有效的金额");
+    if (amount->scale > 4)
+        badParameter(named(field) + "的值" + quoted(text) + "最多只能有四位小数");
+    if (*amount < Decimal{0, 0} || *amount > kMaxAmount)
+        badParameter(named(field) + "的值" + quoted(text) +
+                     "超出范围，应在 0 到 99999999999.9999 之间");
+    return *amount->rescaled(4); // scale 4 at most 15 digits: always fits
+}
+
+std::optional<std::int32_t> parseInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        i = 1;
+    if (i == text.size() || text.size() - i > 10)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t readInteger(const ParamDocument &params, const Field &field)
+{
+    const std::string_view text = params.require(field);
+    if (text.empty())
+        badParameter(named(field) + "不能为空");
+    const std::optional<std::int32_t> value = parseInteger(text);
+    if (!value)
+        badParameter(named(field) + "的值" + quoted(text) + "不是有效的整数");
+    return *value;
+}
+
+std::optional<std::int32_t> readOptionalInteger(const ParamDocument &params, const Field &field)
+{
+    if (params.require(field).empty())
+        return std::nullopt;
+    return readInteger(params, field);
+}
+
+std::int32_t readChoice(const ParamDocument &params, const Field &field,
+                        std::initializer_list<std::int32_t> allowed)
+{
+    const std::string_view text = params.require(field);
+    const std::optional<std::int32_t> value = parseInteger(text);
+    if (!value || std::find(allowed.begin(), allowed.end(), *value) == allowed.end()) {
+        std::string choices;
+        for (const std::int32_t a : allowed)
+            choices += (choices.empty() ? "" : "、") + std::to_string(a);
+        badParameter(named(field) + "的值" + quoted(text) + "无效，应为 " + choices + " 之一");
+    }
+    return *value;
+}
+
+} // namespace ym::server

@@ -1,0 +1,38 @@
+#pragma once
+
+// Answers as rowset XML: the rows of a query read into a typed record set, then
+// written. Every reading method sends its rows through readRows, so the answer's
+// field types are decided in one place.
+
+#include "platform/ado/recordset.h"
+
+#include <QSqlQuery>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ym::server {
+
+// The kinds of values the server answers. Amounts are exact decimals with four
+// places; dates are days without time; codes are integers.
+enum class Kind { Text, Int, Amount, Date, DateTime };
+
+struct OutField
+{
+    std::string_view name;
+    Kind kind;
+    int maxLength = 0; // texts: their limit in characters
+};
+
+std::vector<ado::FieldDef> fieldDefs(std::span<const OutField> fields);
+
+// Reads every remaining row of an executed query; column i becomes field i. A value
+// the field cannot hold throws MethodError(DatabaseError).
+ado::RecordSetPtr readRows(QSqlQuery &query, std::span<const OutField> fields);
+
+// readRows, then the rowset XML.
+std::string answerRows(QSqlQuery &query, std::span<const OutField> fields);
+
+} // namespace ym::server

@@ -1,0 +1,89 @@
+#pragma once
+
+// The host's server side: the business methods on a SQL database, either an embedded
+// SQLite file (the default, one user) or a PostgreSQL server (many users).
+//
+// One Server is one session: it owns its own database connection (under a unique
+// connection name, closed when the Server goes) and the session's current user, whose
+// rights decide what the writing methods may do. A Server is used from the thread
+// that opened it.
+//
+// call() never throws. Each call runs in one transaction; a failed call changes
+// nothing and answers a negative status with a Chinese error text naming the field
+// and the problem:
+//   -1 a parameter is missing or unreadable, or out of its range or code table
+//   -2 the current user lacks the right
+//   -3 the record to change or delete does not exist (any more)
+//   -4 the record would duplicate an existing key
+//   -5 the database failed
+//   -6 no such method
+// A successful call answers a status of 0 or more and, for reading methods, rowset
+// XML (UTF-8) with typed fields.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ym::server {
+
+struct Answer
+{
+    std::int32_t status = 0;
+    std::string xml;   // rowset XML on success (empty for the writing methods)
+    std::string error; // UTF-8, empty on success
+};
+
+namespace Status {
+inline constexpr std::int32_t BadParameter = -1;
+inline constexpr std::int32_t NoRight = -2;
+inline constexpr std::int32_t NotFound = -3;
+inline constexpr std::int32_t Duplicate = -4;
+inline constexpr std::int32_t DatabaseError = -5;
+inline constexpr std::int32_t UnknownMethod = -6;
+} // namespace Status
+
+struct ServerConfig
+{
+    enum class Backend { SQLite, PostgreSQL };
+    Backend backend = Backend::SQLite;
+    // SQLite: the database file; created with the schema and the sample on first use.
+    QString sqlitePath;
+    // PostgreSQL: libpq connection keywords ("host=/run/pg port=5432 dbname=dovarn
+    // user=ym"). Never a password: libpq takes it from PGPASSWORD or the password
+    // file, so it is written neither to the configuration nor to any message.
+    QString pgConnInfo;
+    // Whether a database without the schema also gets the generated sample (the
+    // dictionaries, users, securities and announcements) when the schema is created.
+    bool sampleOnCreate = true;
+};
+
+class Server final
+{
+public:
+    // Opens the database, brings its schema up to date and, when the schema was just
+    // created, writes the sample. Null with the reason in *error on failure.
+    static std::unique_ptr<Server> open(const ServerConfig &config, QString *error);
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    // The embedded database's default file: the user's data folder +
+    // "/dovarn/dovarn.sqlite".
+    static QString defaultSqlitePath();
+
+    void setCurrentUser(const QString &user);
+    QString currentUser() const;
+
+    Answer call(std::string_view method, std::string_view params);
+
+    struct Impl;
+
+private:
+    explicit Server(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace ym::server

@@ -1,0 +1,110 @@
+// "dovarn-host call": its options, its exact output and its exit status.
+
+#include "app/callcommand.h"
+
+#include "host/server/server.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace ym::app {
+namespace {
+
+struct Outcome
+{
+    int exit;
+    std::string out, err;
+};
+
+Outcome call(const QStringList &arguments)
+{
+    std::ostringstream out, err;
+    const int exit = callCommand(arguments, out, err);
+    return {exit, out.str(), err.str()};
+}
+
+class CallCommandTest : public testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString database = dir.filePath(QStringLiteral("cli.sqlite"));
+};
+
+TEST_F(CallCommandTest, UsageErrorsExitWithTwo)
+{
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("Host_Users")},
+        {QStringLiteral("--database")},
+        {QStringLiteral("--database"), database, QStringLiteral("--pg"), QStringLiteral("host=x"),
+         QStringLiteral("Host_Users"), QStringLiteral("<param/>")},
+        {QStringLiteral("--user"), QStringLiteral("a"), QStringLiteral("--user"),
+         QStringLiteral("b"), QStringLiteral("Host_Users"), QStringLiteral("<param/>")},
+        {QStringLiteral("--verbose"), QStringLiteral("Host_Users"), QStringLiteral("<param/>")},
+        {QStringLiteral("Host_Users"), QStringLiteral("<param/>"), QStringLiteral("extra")},
+    };
+    for (const QStringList &arguments : cases) {
+        const Outcome run = call(arguments);
+        EXPECT_EQ(run.exit, CallUsageError) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_NE(run.err.find("usage:"), std::string::npos);
+    }
+}
+
+TEST_F(CallCommandTest, PrintsStatusErrorAndTheAnswer)
+{
+    const Outcome ok = call({QStringLiteral("--database"), database, QStringLiteral("--user"),
+                             QStringLiteral("admin"), QStringLiteral("Host_UserRights"),
+                             QStringLiteral("<param Module=\"ymDovarn\"/>")});
+    EXPECT_EQ(ok.exit, 0);
+    ASSERT_EQ(ok.out.rfind("status=0\nerror=\n<xml ", 0), 0u) << ok.out;
+    EXPECT_NE(ok.out.find("<z:row RIGHTS='3'/>"), std::string::npos) << ok.out;
+    EXPECT_EQ(ok.out.back(), '\n');
+
+    // Without a user nobody may add: a negative status, its text, no answer.
+    const Outcome refused =
+        call({QStringLiteral("--database"), database, QStringLiteral("ymDovarn_Del"),
+              QStringLiteral("<Params VC_ISIN=\"x\" l_SCLB=\"1\" D_WYRQ=\"2020-01-01\" "
+                             "L_CLBZ=\"1\"/>")});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_EQ(refused.out, "status=-2\nerror=当前会话没有登录用户，没有删除债券违约公告的权限\n");
+
+    const Outcome bad = call({QStringLiteral("--database"), database,
+                              QStringLiteral("Host_Dictionary"), QStringLiteral("<param/>")});
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_EQ(bad.out, "status=-1\nerror=缺少参数 Name（字典名称）\n");
+}
+
+TEST_F(CallCommandTest, UnreachableDatabaseIsAFailureNotAUsageError)
+{
+    const Outcome run = call({QStringLiteral("--pg"), QStringLiteral("host=x password=secret"),
+                              QStringLiteral("Host_Users"), QStringLiteral("<param/>")});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.out.rfind("status=-5\nerror=", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find("secret"), std::string::npos);
+}
+
+TEST_F(CallCommandTest, TheHostExecutableRunsTheCommand)
+{
+    QProcess process;
+    process.start(QStringLiteral(YM_DOVARN_HOST),
+                  {QStringLiteral("call"), QStringLiteral("--database"), database,
+                   QStringLiteral("Host_Dictionary"),
+                   QStringLiteral("<param Name=\"交易市场\"/>")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("status=0\nerror=\n<xml "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("CAPTION='上海证券交易所'")));
+
+    process.start(QStringLiteral(YM_DOVARN_HOST), {QStringLiteral("call")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), CallUsageError);
+}
+
+} // namespace
+} // namespace ym::app

@@ -1,0 +1,61 @@
+#pragma once
+
+// A server on a database of the test's own: a temporary SQLite file, or a fresh
+// PostgreSQL database (created on the server YM_TEST_PG names, dropped afterwards)
+// so that tests run in parallel. The PostgreSQL half is skipped without YM_TEST_PG.
+
+#include "host/server/server.h"
+
+#include "platform/ado/recordset.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ym::server::test {
+
+using Backend = ServerConfig::Backend;
+
+class ServerTest : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    bool isPostgres() const { return GetParam() == Backend::PostgreSQL; }
+
+    // Another session on the same database, as `user`.
+    std::unique_ptr<Server> openSession(const QString &user) const;
+
+    Answer call(const std::string &method, const std::string &params);
+    // The answer's rows; fails the test when the call failed or the XML is unreadable.
+    static ado::RecordSetPtr rows(const Answer &answer);
+    ado::RecordSetPtr callRows(const std::string &method, const std::string &params);
+
+    ServerConfig config;
+    std::unique_ptr<Server> server; // user "admin"
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_pgDatabase;
+};
+
+// "host=... dbname=postgres ..." of YM_TEST_PG, or empty.
+QString testPgConnInfo();
+// The conninfo with its dbname replaced.
+QString withDatabase(const QString &connInfo, const std::string &dbname);
+// Runs one statement on the PostgreSQL server outside any transaction.
+void runPgAdmin(const QString &connInfo, const std::string &sql);
+
+// A readable name for the parameterised tests.
+std::string backendName(const testing::TestParamInfo<Backend> &info);
+
+// The attributes of a document, in order.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+std::string document(const std::string &root, const Attributes &attributes);
+
+} // namespace ym::server::test
