@@ -1,0 +1,107 @@
+#pragma once
+
+// The inner parts of TDBGridEh: its model, cell painter, title and indicator headers
+// and the frozen-column view. Only dbgrideh.cpp uses them.
+
+#include <QAbstractItemDelegate>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace ym::ui {
+class TDBGridEh;
+}
+
+namespace ym::ui::detail {
+
+// The grid's model: rows are the data set's current view, columns the grid's
+// columns. It holds no data; the row count is the one of the last reset, so that a
+// data set changing behind disabled controls is read within its live bounds only.
+class GridModel final : public QAbstractTableModel
+{
+public:
+    explicit GridModel(TDBGridEh *grid);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void reload();            // one reset: new view, new columns
+    void rowChanged(int row); // one dataChanged for the row
+
+private:
+    TDBGridEh *m_grid;
+    int m_rows = 0;
+};
+
+// Paints every data cell through the grid (the grid owns the cell rules).
+class GridDelegate final : public QAbstractItemDelegate
+{
+public:
+    explicit GridDelegate(TDBGridEh *grid);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    TDBGridEh *m_grid;
+};
+
+// Column titles: caption, title alignment, a sort marker on the right, drawn raised
+// while titles are buttons.
+class TitleHeader final : public QHeaderView
+{
+public:
+    explicit TitleHeader(TDBGridEh *grid, QWidget *parent);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    TDBGridEh *m_grid;
+    int m_pressed = -1;
+};
+
+// The row indicator: a narrow fixed column with a marker on the current row. Every
+// row has the same height; nothing is measured.
+class IndicatorHeader final : public QHeaderView
+{
+public:
+    explicit IndicatorHeader(TDBGridEh *grid, QWidget *parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    TDBGridEh *m_grid;
+};
+
+// The leading frozen columns: a second view over the grid's model and selection
+// model laid over the grid's left edge. It never takes the focus and never scrolls
+// sideways; its vertical scrolling follows the grid's.
+class FrozenView final : public QTableView
+{
+public:
+    explicit FrozenView(TDBGridEh *grid);
+    TitleHeader *titleHeader() const { return m_header; }
+    IndicatorHeader *indicator() const { return m_indicator; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint) override;
+
+private:
+    TDBGridEh *m_grid;
+    TitleHeader *m_header;
+    IndicatorHeader *m_indicator;
+};
+
+} // namespace ym::ui::detail
