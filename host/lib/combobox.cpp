@@ -1,6 +1,6 @@
 #include "host/lib/combobox.h"
 
-#include "host/lib/eventguard.h"
+#include "platform/ui/guard.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -155,7 +155,7 @@ void TymCustomComboBox::SetItemIndex(int index)
 void TymCustomComboBox::Change()
 {
     if (OnChange)
-        GuardEvent([this] { OnChange(this); });
+        ym::ui::guarded(this, [this] { OnChange(this); });
 }
 
 TymComboBoxValue::TymComboBoxValue(QWidget *parent)

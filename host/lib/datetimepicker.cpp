@@ -3,7 +3,7 @@
 #include <QEvent>
 
 #include "host/lib/dates.h"
-#include "host/lib/eventguard.h"
+#include "platform/ui/guard.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -191,7 +191,7 @@ void TymfCommonCalendar::userEdited(const QDateTime &shown)
 void TymfCommonCalendar::change()
 {
     if (OnChange)
-        GuardEvent([this] { OnChange(this); });
+        ym::ui::guarded(this, [this] { OnChange(this); });
 }
 
 TymfMonthCalendar::TymfMonthCalendar(QWidget *parent)
@@ -200,7 +200,7 @@ TymfMonthCalendar::TymfMonthCalendar(QWidget *parent)
     setGridVisible(true);
     connect(this, &QCalendarWidget::selectionChanged, this, [this] {
         if (m_updating == 0 && OnChange)
-            GuardEvent([this] { OnChange(this); });
+            ym::ui::guarded(this, [this] { OnChange(this); });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "host/lib/combobox.h"
 #include "host/lib/msgbox.h"
+#include "platform/ui/guard.h"
 
 #include <QTest>
 
@@ -93,16 +94,14 @@ TEST(TymComboBoxValue, UserSelectionRaisesTheEvent)
 TEST(TymComboBoxValue, AnExceptionInTheHandlerIsShownNotThrown)
 {
     QStringList shown;
-    const ScopedMsgBoxPresenter presenter([&](const QString &text, const QString &, int flags) {
-        shown << text;
-        EXPECT_EQ(flags, MsgBoxFlags::Error);
-        return MsgBoxAnswer::Ok;
-    });
+    const auto previous =
+        ym::ui::setExceptionPresenter([&](const QString &text) { shown << text; });
     TymComboBoxValue box;
     box.SetItems({"a", "b"}, {"1", "2"});
     box.OnChange = [](QObject *) { throw std::runtime_error("处理失败"); };
     EXPECT_NO_THROW(box.SetValue("1"));
     EXPECT_EQ(shown, QStringList({"处理失败"}));
+    ym::ui::setExceptionPresenter(previous);
 }
 
 struct PrefixCase
