@@ -216,25 +216,6 @@ bool evalClause(const Clause &c, const Table &table, std::size_t row)
     return false;
 }
 
-bool evalNode(const Node &n, const Table &table, std::size_t row)
-{
-    switch (n.kind) {
-    case Node::Leaf:
-        return evalClause(n.clause, table, row);
-    case Node::And:
-        for (const Node &c : n.children)
-            if (!evalNode(c, table, row))
-                return false;
-        return true;
-    case Node::Or:
-        for (const Node &c : n.children)
-            if (evalNode(c, table, row))
-                return true;
-        return false;
-    }
-    return false;
-}
-
 // ---- tokenizer
 
 enum class Tok { End, Name, String, Number, Date, LParen, RParen, Comma, Op, Word };
@@ -264,7 +245,10 @@ bool isDigit(char c)
 class Lexer
 {
 public:
-    Lexer(std::string_view text, std::string kind) : m_text(text), m_kind(std::move(kind)) {}
+    Lexer(std::string_view text, std::string kind)
+        : m_text(text)
+        , m_kind(std::move(kind))
+    {}
 
     [[noreturn]] void fail(std::size_t pos, const std::string &expected) const
     {
@@ -402,7 +386,9 @@ std::optional<Decimal> exactNumber(const std::string &text)
 class Parser
 {
 public:
-    Parser(std::string_view text, const Table &table) : m_lexer(text, "filter"), m_table(table)
+    Parser(std::string_view text, const Table &table)
+        : m_lexer(text, "filter")
+        , m_table(table)
     {
         advance();
     }
@@ -452,8 +438,8 @@ private:
     {
         if (m_tok.kind == Tok::LParen) {
             if (depth >= kMaxNesting)
-                m_lexer.fail(m_tok.pos, "at most " + std::to_string(kMaxNesting) +
-                                            " nested parentheses");
+                m_lexer.fail(m_tok.pos,
+                             "at most " + std::to_string(kMaxNesting) + " nested parentheses");
             advance();
             Node n = parseOr(depth + 1);
             if (m_tok.kind != Tok::RParen)
@@ -524,10 +510,11 @@ private:
             return;
         case Storage::Real:
             if (isDateType(def.type)) {
-                const auto d = v.kind == Tok::Number ? std::nullopt : parseDateTime(TrimView(v.text));
+                const auto d =
+                    v.kind == Tok::Number ? std::nullopt : parseDateTime(TrimView(v.text));
                 if (!d)
-                    m_lexer.fail(v.pos, "a date such as #2023-01-31# for the date field " +
-                                            quotedName);
+                    m_lexer.fail(v.pos,
+                                 "a date such as #2023-01-31# for the date field " + quotedName);
                 c.real = d->days;
             } else {
                 const auto d = ParseFloat(v.text);
@@ -617,9 +604,53 @@ std::shared_ptr<const Filter> compileFilter(std::string_view text, const Table &
     return filter;
 }
 
-bool matches(const Filter &filter, const Table &table, std::size_t row)
+namespace {
+
+// Narrows `mask` (1: the row is still in) to the rows that meet the node, one
+// column at a time: a tight loop per clause instead of a tree walk per row.
+void narrow(const Node &n, const Table &table, std::vector<std::uint8_t> &mask)
 {
-    return evalNode(filter.root, table, row);
+    const std::size_t rows = mask.size();
+    switch (n.kind) {
+    case Node::And:
+        for (const Node &c : n.children)
+            narrow(c, table, mask);
+        return;
+    case Node::Or: {
+        std::vector<std::uint8_t> any(rows, 0), part;
+        for (const Node &c : n.children) {
+            part = mask;
+            narrow(c, table, part);
+            for (std::size_t r = 0; r < rows; ++r)
+                any[r] |= part[r];
+        }
+        mask.swap(any);
+        return;
+    }
+    case Node::Leaf:
+        break;
+    }
+    const Clause &c = n.clause;
+    const Column &col = table.columns[c.field];
+    if (c.op == Op::Like && c.segments.size() == 2 && c.segments[1].empty()) {
+        // 'abc%': a prefix test
+        const std::string &prefix = c.segments[0];
+        for (std::size_t r = 0; r < rows; ++r)
+            if (mask[r])
+                mask[r] = !col.nulls[r] && col.lengths[r] >= prefix.size() &&
+                          equalsFolded({col.texts[r], prefix.size()}, prefix);
+        return;
+    }
+    for (std::size_t r = 0; r < rows; ++r)
+        if (mask[r])
+            mask[r] = evalClause(c, table, r);
+}
+
+} // namespace
+
+void selectRows(const Filter &filter, const Table &table, std::vector<std::uint8_t> &mask)
+{
+    narrow(filter.root, table, mask);
 }
 
 std::vector<SortKey> compileSort(std::string_view text, const Table &table)

@@ -26,7 +26,9 @@ struct Filter;
 
 // nullptr for a blank text (every row). Throws FilterError.
 std::shared_ptr<const Filter> compileFilter(std::string_view text, const Table &table);
-bool matches(const Filter &filter, const Table &table, std::size_t row);
+// Clears mask[r] for each row r that does not match (mask has one entry per stored
+// row).
+void selectRows(const Filter &filter, const Table &table, std::vector<std::uint8_t> &mask);
 
 // Empty for a blank text (stored order). Throws SortError.
 std::vector<SortKey> compileSort(std::string_view text, const Table &table);

@@ -17,7 +17,8 @@ using detail::Storage;
 using detail::Table;
 
 struct RecordSet::Private
-{};
+{
+};
 
 namespace {
 
@@ -46,18 +47,21 @@ int compareCells(const Table &t, int field, Bookmark a, Bookmark b)
 // An order-preserving 64-bit key of a cell, so that most comparisons of the first sort
 // key are one integer comparison: texts by their first eight bytes, integers with the
 // sign bit flipped, doubles by their IEEE bits made monotonic.
+std::uint64_t prefixKey8(std::string_view s)
+{
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, s.data(), std::min<std::size_t>(8, s.size()));
+    std::uint64_t k = 0;
+    for (unsigned char b : bytes)
+        k = (k << 8) | b;
+    return k;
+}
+
 std::uint64_t prefixKey(const Column &c, Bookmark row)
 {
     switch (c.storage) {
-    case Storage::Text: {
-        const std::string_view s = c.text(row);
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, s.data(), std::min<std::size_t>(8, s.size()));
-        std::uint64_t k = 0;
-        for (unsigned char b : bytes)
-            k = (k << 8) | b;
-        return k;
-    }
+    case Storage::Text:
+        return prefixKey8(c.text(row));
     case Storage::Int:
         return static_cast<std::uint64_t>(c.ints[row]) ^ (std::uint64_t{1} << 63);
     case Storage::Real: {
@@ -74,6 +78,7 @@ void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vec
     struct Item
     {
         std::uint64_t prefix;
+        std::uint64_t prefix2; // texts: bytes 8 to 15
         Bookmark row;
         std::uint32_t notNull; // 0 for Null: Nulls first
     };
@@ -83,17 +88,26 @@ void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vec
     for (std::size_t i = 0; i < view.size(); ++i) {
         const Bookmark r = view[i];
         const bool null = c.nulls[r] != 0;
-        items[i] = {null ? 0 : prefixKey(c, r), r, null ? 0u : 1u};
+        items[i] = {null ? 0 : prefixKey(c, r), 0, r, null ? 0u : 1u};
     }
     const bool text = c.storage == Storage::Text;
+    if (text)
+        for (Item &item : items)
+            if (item.notNull && c.lengths[item.row] > 8)
+                item.prefix2 = prefixKey8(c.text(item.row).substr(8));
     auto less = [&](const Item &a, const Item &b) {
         int r;
         if (a.notNull != b.notNull)
             r = a.notNull < b.notNull ? -1 : 1;
         else if (a.prefix != b.prefix)
             r = a.prefix < b.prefix ? -1 : 1;
-        else if (text && a.notNull)
-            r = compareCells(t, first.field, a.row, b.row);
+        else if (a.prefix2 != b.prefix2)
+            r = a.prefix2 < b.prefix2 ? -1 : 1;
+        else if (text && a.notNull && (c.lengths[a.row] > 16 || c.lengths[b.row] > 16)) {
+            const int cmp = c.text(a.row).substr(16).compare(c.text(b.row).substr(16));
+            r = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+        } else if (text && a.notNull)
+            r = c.lengths[a.row] < c.lengths[b.row] ? -1 : (c.lengths[a.row] > c.lengths[b.row]);
         else
             r = 0;
         if (r != 0)
@@ -194,10 +208,20 @@ void RecordSet::rebuildView()
 {
     const Table &t = *m_table;
     m_view.clear();
-    m_view.reserve(t.rowCount);
-    for (std::size_t r = 0; r < t.rowCount; ++r)
-        if (!t.deleted[r] && (!m_filter || detail::matches(*m_filter, t, r)))
-            m_view.push_back(static_cast<Bookmark>(r));
+    if (m_filter) {
+        std::vector<std::uint8_t> mask(t.rowCount);
+        for (std::size_t r = 0; r < t.rowCount; ++r)
+            mask[r] = !t.deleted[r];
+        detail::selectRows(*m_filter, t, mask);
+        for (std::size_t r = 0; r < t.rowCount; ++r)
+            if (mask[r])
+                m_view.push_back(static_cast<Bookmark>(r));
+    } else {
+        m_view.reserve(t.rowCount);
+        for (std::size_t r = 0; r < t.rowCount; ++r)
+            if (!t.deleted[r])
+                m_view.push_back(static_cast<Bookmark>(r));
+    }
     if (!m_sortKeys.empty() && m_view.size() > 1)
         sortView(t, m_sortKeys, m_view);
     m_posOf.clear();
@@ -523,8 +547,8 @@ bool probeMatches(const Table &t, const Probe &p, Bookmark row, bool ignoreCase)
 } // namespace
 
 std::optional<std::size_t> RecordSet::find(const std::vector<int> &fields,
-                                           const std::vector<ym::Variant> &values,
-                                           bool ignoreCase, std::size_t from) const
+                                           const std::vector<ym::Variant> &values, bool ignoreCase,
+                                           std::size_t from) const
 {
     if (fields.size() != values.size() || fields.empty())
         return std::nullopt;

@@ -29,7 +29,18 @@
 
 namespace ym::ado {
 
-enum class FieldType { Text, Int16, Int32, Int64, Float, Decimal, Currency, Boolean, Date, DateTime };
+enum class FieldType {
+    Text,
+    Int16,
+    Int32,
+    Int64,
+    Float,
+    Decimal,
+    Currency,
+    Boolean,
+    Date,
+    DateTime
+};
 
 // The field's attributes as the rowset schema carries them. For Decimal, `scale` is
 // the number of digits after the point that every value of the field is stored with;
@@ -62,7 +73,9 @@ public:
 class YMRT_EXPORT ReadOnlyError : public Error
 {
 public:
-    ReadOnlyError() : Error("the record set is read-only") {}
+    ReadOnlyError()
+        : Error("the record set is read-only")
+    {}
 };
 
 // A malformed filter or sort text. position() is the 0-based byte offset in the text
@@ -70,8 +83,7 @@ public:
 class YMRT_EXPORT ExpressionError : public Error
 {
 public:
-    ExpressionError(std::string kind, std::size_t position, std::string expected,
-                    std::string text);
+    ExpressionError(std::string kind, std::size_t position, std::string expected, std::string text);
     std::size_t position() const { return m_position; }
     const std::string &expected() const { return m_expected; }
 

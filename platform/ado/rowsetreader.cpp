@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -97,8 +98,9 @@ const char *attribute(pugi::xml_node node, std::string_view ns, std::string_view
         const QName q = splitName(a.name());
         if (q.local != local)
             continue;
-        if (ns.empty() ? q.prefix.empty()
-                       : (!q.prefix.empty() && q.prefix != "xmlns" && namespaceOf(node, q.prefix) == ns))
+        if (ns.empty()
+                ? q.prefix.empty()
+                : (!q.prefix.empty() && q.prefix != "xmlns" && namespaceOf(node, q.prefix) == ns))
             return a.value();
     }
     return nullptr;
@@ -353,7 +355,9 @@ class RowScanner;
 class Reader
 {
 public:
-    explicit Reader(std::string_view xml) : m_xml(xml) {}
+    explicit Reader(std::string_view xml)
+        : m_xml(xml)
+    {}
 
     // The whole document through pugixml's DOM: every form of XML, exact errors.
     RecordSetPtr read()
@@ -439,8 +443,7 @@ private:
     }
 
     // Rows are z:row elements of rs:data, also inside rs:insert groups.
-    template<typename F>
-    void forEachRow(pugi::xml_node data, F &&f)
+    template<typename F> void forEachRow(pugi::xml_node data, F &&f)
     {
         for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
@@ -617,6 +620,16 @@ private:
 // Reads the rows between the data element's tags: blanks and <row .../> or
 // <row ...></row> elements, nothing else. run() answers false on anything it does not
 // handle, and on any fault.
+// Bytes that an attribute value cannot simply be copied with: references, line
+// breaks and tabs (normalised to blanks), control characters and '<' (faults).
+constexpr auto kSpecial = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = true;
+    t['&'] = t['<'] = true;
+    return t;
+}();
+
 class RowScanner
 {
 public:
@@ -710,9 +723,15 @@ private:
         return m_pos > start;
     }
 
+    // An XML name: a letter, '_', ':' or a non-ASCII byte first; empty when none.
     std::string_view readName()
     {
         const std::size_t start = m_pos;
+        if (m_pos >= m_text.size())
+            return {};
+        const char first = m_text[m_pos];
+        if ((first >= '0' && first <= '9') || first == '-' || first == '.' || !isNameByte(first))
+            return {};
         while (m_pos < m_text.size() && isNameByte(m_text[m_pos]))
             ++m_pos;
         return m_text.substr(start, m_pos - start);
@@ -750,8 +769,12 @@ private:
             return false;
         const std::string_view raw = m_text.substr(m_pos, end - m_pos);
         m_pos = end + 1;
-        m_value.clear();
-        for (std::size_t i = 0; i < raw.size(); ++i) {
+        // Most values hold nothing to replace: one copy.
+        std::size_t plain = 0;
+        while (plain < raw.size() && !kSpecial[static_cast<unsigned char>(raw[plain])])
+            ++plain;
+        m_value.assign(raw.data(), plain);
+        for (std::size_t i = plain; i < raw.size(); ++i) {
             const char c = raw[i];
             if (c == '<')
                 return false;
@@ -763,7 +786,8 @@ private:
                 m_value += ' ';
             } else if (c == '&') {
                 const std::size_t semi = raw.find(';', i);
-                if (semi == std::string_view::npos || !appendReference(raw.substr(i + 1, semi - i - 1)))
+                if (semi == std::string_view::npos ||
+                    !appendReference(raw.substr(i + 1, semi - i - 1)))
                     return false;
                 i = semi;
             } else if (static_cast<unsigned char>(c) < 0x20) {
@@ -865,7 +889,8 @@ RecordSetPtr Reader::readFast()
         return nullptr;
     const std::string_view dataName = xml.substr(open + 1, nameEnd - open - 1);
     const std::string_view head = xml.substr(0, open);
-    if (head.find("<!") != std::string_view::npos || head.find("encoding") != std::string_view::npos)
+    if (head.find("<!") != std::string_view::npos ||
+        head.find("encoding") != std::string_view::npos)
         return nullptr; // comments, CDATA, DOCTYPE or a declared encoding: the full path
     const std::size_t tagEnd = xml.find('>', nameEnd);
     if (tagEnd == std::string_view::npos || xml[tagEnd - 1] == '/')
@@ -907,6 +932,17 @@ RecordSetPtr readRowsetXml(std::string_view xml)
     try {
         if (RecordSetPtr fast = Reader(xml).readFast())
             return fast;
+        return Reader(xml).read();
+    } catch (const RowsetError &) {
+        throw;
+    } catch (const Error &e) {
+        throw RowsetError(e.what());
+    }
+}
+
+RecordSetPtr detail::readRowsetXmlWithDom(std::string_view xml)
+{
+    try {
         return Reader(xml).read();
     } catch (const RowsetError &) {
         throw;

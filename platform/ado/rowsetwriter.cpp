@@ -60,7 +60,8 @@ bool isXmlName(std::string_view name)
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool letter =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
         if (!letter && (i == 0 || !other))
             return false;

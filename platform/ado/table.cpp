@@ -66,7 +66,8 @@ void normaliseField(FieldDef &field)
         field.scale = 0;
 }
 
-Table::Table(std::vector<FieldDef> defs) : fields(std::move(defs))
+Table::Table(std::vector<FieldDef> defs)
+    : fields(std::move(defs))
 {
     columns.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -168,7 +169,8 @@ void Table::store(std::size_t row, int field, const ym::Variant &value, bool che
     }
     switch (def.type) {
     case FieldType::Text:
-        setText(row, field, value.type() == ym::Variant::Type::Text ? value.text() : value.toString());
+        setText(row, field,
+                value.type() == ym::Variant::Type::Text ? value.text() : value.toString());
         return;
     case FieldType::Int16:
     case FieldType::Int32:

@@ -69,7 +69,7 @@ struct Table
 
     explicit Table(std::vector<FieldDef> defs);
     void reserve(std::size_t rows);
-    void appendRow(); // every field Null
+    void appendRow();                   // every field Null
     void appendRows(std::size_t count); // the same for many rows at once
     bool isNull(std::size_t row, int field) const { return columns[field].nulls[row] != 0; }
 

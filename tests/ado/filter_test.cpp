@@ -20,7 +20,8 @@ struct FilterCase
 };
 
 class FilterLanguage : public ::testing::TestWithParam<FilterCase>
-{};
+{
+};
 
 TEST_P(FilterLanguage, SelectsTheExpectedRows)
 {
@@ -123,7 +124,8 @@ struct ErrorCase
 };
 
 class FilterErrors : public ::testing::TestWithParam<ErrorCase>
-{};
+{
+};
 
 TEST_P(FilterErrors, ReportPositionAndKeepThePreviousFilter)
 {

@@ -30,7 +30,8 @@ TEST(RecordSetFields, CurrencyHasScaleFour)
     const RecordSetPtr rs =
         RecordSet::create({{.name = "PRICE", .type = FieldType::Currency, .scale = 2}});
     EXPECT_EQ(rs->field(0).scale, 4);
-    EXPECT_THROW(RecordSet::create({{.name = "X", .type = FieldType::Decimal, .scale = 19}}), Error);
+    EXPECT_THROW(RecordSet::create({{.name = "X", .type = FieldType::Decimal, .scale = 19}}),
+                 Error);
 }
 
 TEST(RecordSetValues, VariantsCarryTheFieldTypes)
@@ -122,7 +123,8 @@ struct SortCase
 };
 
 class SortOrder : public ::testing::TestWithParam<SortCase>
-{};
+{
+};
 
 TEST_P(SortOrder, OrdersTheView)
 {
@@ -348,7 +350,7 @@ TEST(RecordSetBookmark, IdentifiesARowInEveryView)
     c->setBookmark(b);
     EXPECT_EQ(c->value(NAME).text(), "O'Brien");
     EXPECT_EQ(c->viewPosOf(b), std::optional<std::size_t>(5)); // Null last in descending
-    EXPECT_THROW(rs->setBookmark(0), Error);                  // filtered out
+    EXPECT_THROW(rs->setBookmark(0), Error);                   // filtered out
     EXPECT_THROW(rs->setBookmark(99), Error);
     EXPECT_EQ(rs->bookmark(), b);
 }
@@ -365,7 +367,8 @@ struct FindCase
 };
 
 class RecordSetFind : public ::testing::TestWithParam<FindCase>
-{};
+{
+};
 
 TEST_P(RecordSetFind, FindsTheFirstMatchingRecord)
 {

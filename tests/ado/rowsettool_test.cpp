@@ -36,8 +36,8 @@ std::string sampleXml()
 
 TEST(RowsetTool, WritesTsvOfTheFilteredSortedView)
 {
-    const ToolRun r = runTool({"--filter", "CODE <= 2 OR NAME = NULL", "--sort=CODE DESC", "--tsv"},
-                      sampleXml());
+    const ToolRun r =
+        runTool({"--filter", "CODE <= 2 OR NAME = NULL", "--sort=CODE DESC", "--tsv"}, sampleXml());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "NAME\tCODE\tAMOUNT\tRATE\tDAY\tFLAG\tNOTE WITH SPACE\n"
@@ -93,7 +93,8 @@ struct FailureCase
 };
 
 class RowsetToolErrors : public ::testing::TestWithParam<FailureCase>
-{};
+{
+};
 
 TEST_P(RowsetToolErrors, GoToStandardErrorWithStatusOne)
 {

@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 
+#include "platform/ado/rowsetnames.h"
 #include "platform/ado/rowsetxml.h"
 
 #include <gtest/gtest.h>
@@ -214,12 +215,13 @@ std::string rowset(const std::string &attributeTypes, const std::string &rows)
 
 std::string field(const char *name, const char *type, const char *more = "")
 {
-    return std::string("<s:AttributeType name='") + name + "'><s:datatype dt:type='" + type +
-           "' " + more + "/></s:AttributeType>";
+    return std::string("<s:AttributeType name='") + name + "'><s:datatype dt:type='" + type + "' " +
+           more + "/></s:AttributeType>";
 }
 
 class RowsetXmlBroken : public ::testing::TestWithParam<BrokenCase>
-{};
+{
+};
 
 TEST_P(RowsetXmlBroken, IsAClearErrorNamingFieldAndRow)
 {
@@ -262,8 +264,8 @@ const BrokenCase kBroken[] = {
     {"EmptyInteger", rowset(kTwoFields, "<z:row CODE=''/>"), "''", "CODE", 1},
     {"ImpossibleDate", rowset(kTwoFields, "<z:row/><z:row/><z:row DAY='2023-02-30T00:00:00'/>"),
      "'2023-02-30T00:00:00'", "DAY", 3},
-    {"NotADecimal",
-     rowset(field("AMT", "number", "rs:scale='4'"), "<z:row AMT='12.5.1'/>"), "decimal", "AMT", 1},
+    {"NotADecimal", rowset(field("AMT", "number", "rs:scale='4'"), "<z:row AMT='12.5.1'/>"),
+     "decimal", "AMT", 1},
     {"DecimalOverflow",
      rowset(field("AMT", "number", "rs:scale='4'"), "<z:row AMT='99999999999999999999'/>"),
      "decimal", "AMT", 1},
@@ -309,8 +311,8 @@ RecordSetPtr everyTypeSet()
          "a b", 1, "c"},
         {"", -32768, null, null, -2.5e-300, "-0.0001", null, false, null,
          *makeDateTime({.year = 2023, .month = 1, .day = 2, .millisecond = 5}), null, null, ""},
-        {null, 32767, 0, -1, std::numeric_limits<double>::infinity(), null, "0", null,
-         "1899-12-30", null, "", 0, null},
+        {null, 32767, 0, -1, std::numeric_limits<double>::infinity(), null, "0", null, "1899-12-30",
+         null, "", 0, null},
     };
     for (const auto &row : rows) {
         b.appendRow();
@@ -373,6 +375,53 @@ TEST(RowsetXmlRoundTrip, WritesOnlyTheViewInViewOrder)
     const std::string empty = writeRowsetXml(*none);
     EXPECT_NE(empty.find("<rs:data>"), std::string::npos);
     EXPECT_EQ(readRowsetXml(empty)->recordCount(), 0u);
+}
+
+} // namespace
+} // namespace ym::ado
+
+// ---- the row scanner and the DOM path read the same
+
+namespace ym::ado {
+namespace {
+
+TEST(RowsetXmlPaths, ScannerAndDomAgree)
+{
+    std::string withBlanks =
+        rowset(field("T", "string") + field("N", "number", "rs:scale='2'") + field("D", "dateTime"),
+               "<z:row T='a\r\nb\tc&#10;d&#x9;e&#13;' N='1.5'/>\n"
+               "<z:row\n T = \"say &quot;hi&quot; &amp; &lt;go&gt;\" ></z:row>"
+               "<z:row D='1011-03-17T10:20:30.250' N='-0.01'/>");
+    for (const std::string &xml :
+         {std::string(kEveryType), writeRowsetXml(*everyTypeSet()), withBlanks}) {
+        const RecordSetPtr fast = readRowsetXml(xml);
+        const RecordSetPtr dom = detail::readRowsetXmlWithDom(xml);
+        EXPECT_EQ(writeRowsetXml(*fast), writeRowsetXml(*dom));
+    }
+    const RecordSetPtr rs = readRowsetXml(withBlanks);
+    EXPECT_EQ(rs->textAt(0, 0), "a b c\nd\te\r");
+    EXPECT_EQ(rs->textAt(1, 0), "say \"hi\" & <go>");
+    const CivilDateTime c = toCivil(rs->dateAt(2, 2));
+    EXPECT_EQ(c.year, 1011);
+    EXPECT_EQ(c.day, 17);
+    EXPECT_EQ(c.hour, 10);
+    EXPECT_EQ(c.millisecond, 250);
+}
+
+// Faults inside the rows are reported as the DOM path reports them.
+TEST(RowsetXmlPaths, FaultsAmongRowsAreStillErrors)
+{
+    const std::string fields = field("T", "string") + field("N", "i4");
+    for (const std::string rows :
+         {"<z:row T='a/>", "<z:row T='a' T='b'/>", "<z:row N='x'/>", "<z:row T='a'>",
+          "<z:row T='&bogus;'/><z:row N='1.5'/>", "<z:row N='1'/><z:other/><z:row N='y'/>"}) {
+        std::string error;
+        EXPECT_EQ(tryReadRowsetXml(rowset(fields, rows), &error), nullptr) << rows;
+        EXPECT_FALSE(error.empty());
+    }
+    // Undefined attributes and an element with its own end tag are fine.
+    const RecordSetPtr rs = readRowsetXml(rowset(fields, "<z:row X='1' N='2'></z:row>"));
+    EXPECT_EQ(rs->value("N").integer(), 2);
 }
 
 } // namespace
