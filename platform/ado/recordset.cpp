@@ -412,6 +412,28 @@ void RecordSet::deleteCurrent()
     sync();
 }
 
+void RecordSet::deleteRows(const std::vector<Bookmark> &rows)
+{
+    requireWritable();
+    Table &t = *m_table;
+    for (const Bookmark r : rows)
+        if (r >= t.rowCount)
+            throw Error("record " + std::to_string(r) + " does not exist");
+    sync();
+    std::uint64_t count = 0;
+    for (const Bookmark r : rows) {
+        if (!t.deleted[r]) {
+            t.deleted[r] = 1;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    t.deletes += count;
+    ++t.generation;
+    sync();
+}
+
 void RecordSet::setValue(Bookmark row, int field, const ym::Variant &value)
 {
     requireWritable();

@@ -184,6 +184,11 @@ public:
     // cursor moves to the next record, or to the new last one when the last was
     // deleted. Throws Error at BOF or EOF.
     void deleteCurrent();
+    // Removes many stored rows at once, with one pass over each view rather than one
+    // per row. Rows deleted before are skipped; a bookmark outside the table throws
+    // Error before anything changes. The cursor moves as deleteCurrent moves it when
+    // its record goes.
+    void deleteRows(const std::vector<Bookmark> &rows);
     // Replaces one stored value, converting it to the field's type (Null allowed
     // only for a nullable field); throws Error when the value does not convert.
     // The views keep their rows: a changed row is not re-filtered or re-sorted until

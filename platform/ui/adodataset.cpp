@@ -377,6 +377,20 @@ void TADODataSet::Delete()
 {
     requireRecord();
     m_recordset->deleteCurrent();
+    afterDelete();
+}
+
+void TADODataSet::DeleteRows(const std::vector<ado::Bookmark> &rows)
+{
+    requireActive();
+    if (rows.empty())
+        return;
+    m_recordset->deleteRows(rows);
+    afterDelete();
+}
+
+void TADODataSet::afterDelete()
+{
     const std::size_t count = m_recordset->recordCount();
     if (count > 0 && m_recordset->eof())
         m_recordset->moveLast();

@@ -130,6 +130,9 @@ public:
     // ado::ReadOnlyError on a read-only record set). The cursor moves to the next
     // record, or to the new last one.
     void Delete();
+    // Deletes many records at once with one notification (a find that drops most of
+    // a large list stays linear). The cursor moves as Delete moves it.
+    void DeleteRows(const std::vector<ado::Bookmark> &rows);
 
     // --- bound controls
     // Nested: bound controls hear nothing until the last EnableControls, which tells
@@ -176,6 +179,7 @@ private:
     void requireRecord() const;
     void buildFields();
     void afterMove(); // flags cleared by the caller; tells the controls
+    void afterDelete();
     void notifyActive();
     void notifyDataSet();
     void notifyRecord(std::size_t viewPos);

@@ -302,6 +302,26 @@ TEST(RecordSetClone, DeletingTheLastRecordsEndsOnTheNewLast)
     EXPECT_EQ(other->bookmark(), 4u); // its record went away and was the last
 }
 
+TEST(RecordSetClone, BatchDeleteIsSeenByEveryCloneAndChangesNothingOnABadBookmark)
+{
+    const RecordSetPtr rs = sampleSet();
+    const RecordSetPtr c = rs->clone();
+    rs->setAbsolutePosition(2); // row 1
+    EXPECT_THROW(c->deleteRows({0, 99}), Error);
+    EXPECT_EQ(rs->recordCount(), 6u);
+
+    const std::uint64_t gen = rs->generation();
+    c->deleteRows({1, 4, 1, 5});
+    EXPECT_EQ(rs->generation(), gen + 1);
+    EXPECT_EQ(viewRows(*rs), (std::vector<Bookmark>{0, 2, 3}));
+    EXPECT_EQ(rs->bookmark(), 2u); // its record went away: on the next one
+    EXPECT_EQ(viewRows(*c), (std::vector<Bookmark>{0, 2, 3}));
+
+    c->deleteRows({1, 4}); // already gone: nothing changes
+    EXPECT_EQ(rs->generation(), gen + 1);
+    EXPECT_THROW(rs->clone(true)->deleteRows({0}), ReadOnlyError);
+}
+
 TEST(RecordSetClone, ReadOnlyClonesRefuseChanges)
 {
     const RecordSetPtr rs = sampleSet();

@@ -247,6 +247,21 @@ TEST_F(DataSetTest, DeleteMovesToTheNextOrTheNewLast)
     EXPECT_EQ(readOnly.RecordCount(), 2);
 }
 
+TEST_F(DataSetTest, DeleteRowsTellsBoundControlsOnce)
+{
+    open(5);
+    ds.setRecNo(2);
+    int changes = 0;
+    QObject::connect(&ds, &TADODataSet::dataSetChanged, [&] { ++changes; });
+    const ado::Bookmark second = ds.Recordset()->bookmark();
+    ds.DeleteRows({second, second + 1, second + 3});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 4); // the next record that is left
+    ds.DeleteRows({});
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(DataSetTest, DisabledControlsHearOnceAtTheEnd)
 {
     open(10);
