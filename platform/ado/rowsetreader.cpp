@@ -739,6 +739,8 @@ private:
 
     bool isRowName(std::string_view name)
     {
+        if (name.empty())
+            return false; // "< z:row": a blank after the bracket is no element
         if (name == m_rowName)
             return true;
         const QName q = splitName(name);

@@ -271,6 +271,7 @@ const BrokenCase kBroken[] = {
      "decimal", "AMT", 1},
     {"NotABoolean", rowset(field("B", "boolean"), "<z:row B='yes'/>"), "boolean", "B", 1},
     {"NotAFloat", rowset(field("F", "float"), "<z:row F='1,5'/>"), "float", "F", 1},
+    {"BlankAfterTheBracket", rowset(kTwoFields, "< x='1' CODE='1'/>"), "not well-formed", "", 0},
     {"DuplicateAttribute", rowset(kTwoFields, "<z:row CODE='1' CODE='2'/>"), "twice", "CODE", 1},
     {"DuplicateField", rowset(kTwoFields + field("code", "int"), ""), "twice", "code", 0},
     {"BadScale", rowset(field("AMT", "number", "rs:scale='x'"), ""), "scale", "AMT", 0},
