@@ -1,0 +1,444 @@
+#include "announcements/showdovarnedit.h"
+
+#include "announcements/dovarnmethods.h"
+#include "announcements/dovarnrecord.h"
+#include "announcements/inputkeyfilter.h"
+#include "dialogs/edit.h"
+#include "host/lib/combobox.h"
+#include "host/lib/dates.h"
+#include "host/lib/datetimepicker.h"
+#include "host/lib/msgbox.h"
+#include "module/common.h"
+#include "platform/ui/currencyedit.h"
+#include "platform/ui/guard.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace ym::dovarn {
+
+namespace {
+
+constexpr int kRowHeight = 22;
+constexpr int kLabelGap = 3;
+constexpr int kLabelWidth = 124;
+
+ym::Decimal amountUpperBound()
+{
+    return *ym::Decimal::parse(AmountMaxText);
+}
+
+} // namespace
+
+TShowdovarn_edit::TShowdovarn_edit(QWidget *parent)
+    : TBaseDialogForm(parent)
+{
+    setObjectName(QStringLiteral("Showdovarn_edit"));
+    setWindowTitle(QStringLiteral("债券违约公告"));
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(13);
+    setFont(font);
+    PanelHead->resize(PanelHead->width(), 27);
+    SetClientSize(701, 506);
+    buildBody();
+}
+
+void TShowdovarn_edit::buildBody()
+{
+    // A control at its left, top and width with its label standing left of it.
+    const auto place = [this](QWidget *control, const char *name, const QString &caption, int left,
+                              int top, int width) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(left, top, width, kRowHeight);
+        if (!caption.isEmpty()) {
+            auto *label = new QLabel(caption, this);
+            label->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(name));
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label->setGeometry(left - kLabelGap - kLabelWidth, top, kLabelWidth, kRowHeight);
+            label->setBuddy(control);
+        }
+    };
+    const auto valueBox = [this](int visibleRows) {
+        auto *box = new TymComboBoxValue(this);
+        box->setEditable(false);
+        box->setMaxVisibleItems(visibleRows);
+        return box;
+    };
+    const auto textBox = [this](int maxLength) {
+        auto *edit = new ym::dlg::TEdit(this);
+        edit->setMaxLength(maxLength);
+        return edit;
+    };
+    const auto dateBox = [this] {
+        auto *picker = new TymfDateTimePicker(this);
+        picker->SetFormat(QString());
+        return picker;
+    };
+    const auto amountBox = [this] {
+        auto *edit = new ym::ui::TCurrencyEdit(this);
+        edit->SetDecimalPlaces(AmountDecimals);
+        edit->SetDisplayFormat(QString::fromLatin1(AmountDisplayFormat));
+        edit->SetFormatOnEditing(true);
+        edit->SetMaxLength(AmountMaxLength);
+        edit->SetMinValue(ym::Decimal{});
+        edit->SetMaxValue(amountUpperBound());
+        return edit;
+    };
+    const auto unitBox = [this] {
+        auto *edit = new ym::dlg::TEdit(this);
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setTextMargins(0, 0, 0, 0);
+        return edit;
+    };
+
+    // Created row by row, left before right, which is also the tab order the base
+    // derives from the positions (corrected for 违约日期 at creation).
+    cbbscdm = valueBox(16);
+    place(cbbscdm, "cbbscdm", QStringLiteral("＊市场代码"), 132, 38, 200);
+    cbbZqmc = textBox(100);
+    place(cbbZqmc, "cbbZqmc", QStringLiteral("证券名称"), 465, 38, 200);
+    cbbSc = valueBox(16);
+    place(cbbSc, "cbbSc", QStringLiteral("市场类别"), 132, 70, 200);
+    cbbZqdm = textBox(20);
+    cbbZqdm->setFont(font());
+    place(cbbZqdm, "cbbZqdm", QStringLiteral("证券代码"), 465, 70, 200);
+    dtprq = dateBox();
+    place(dtprq, "dtprq", QStringLiteral("日期"), 132, 102, 200);
+    dtpfbrq = dateBox();
+    place(dtpfbrq, "dtpfbrq", QStringLiteral("信息发布日期"), 465, 102, 200);
+    cbbwyjd = valueBox(20);
+    for (const ProgressCode &entry : ProgressCodes())
+        cbbwyjd->AddItemValue(QString::fromUtf8(entry.text), QString::fromLatin1(entry.code));
+    cbbwyjd->SetItemIndex(0);
+    place(cbbwyjd, "cbbwyjd", QStringLiteral("违约进度"), 465, 133, 200);
+    dtpwyrq = dateBox();
+    place(dtpwyrq, "dtpwyrq", QStringLiteral("违约日期"), 131, 134, 200);
+    dtpcxwy = dateBox();
+    dtpcxwy->SetShowCheckbox(true);
+    place(dtpcxwy, "dtpcxwy", QStringLiteral("撤销违约日期"), 131, 165, 200);
+
+    // The amounts, each with its unit box on the right.
+    struct AmountPlace
+    {
+        ym::ui::TCurrencyEdit **box;
+        const char *name;
+        const char *unitName;
+        const char *caption;
+        int left, top, unitLeft, unitTop;
+    };
+    const AmountPlace amounts[] = {
+        {&edtyfbx, "edtyfbx", "cbbjsbz1", "应付本息额", 465, 165, 637, 164},
+        {&edtqzyflx, "edtqzyflx", "cbbjsbz2", "其中：应付利息额", 131, 197, 303, 197},
+        {&edtqzyfbj, "edtqzyfbj", "cbbjsbz3", "其中：应付本金额", 465, 197, 637, 196},
+        {&edtsjje, "edtsjje", "cbbjsbz4", "涉及金额", 131, 229, 303, 229},
+        {&edtqzlxje, "edtqzlxje", "cbbjsbz5", "其中：利息金额", 465, 229, 637, 228},
+        {&edtqzbjje, "edtqzbjje", "cbbjsbz6", "其中：本金金额", 131, 261, 303, 261},
+        {&edtewbcje, "edtewbcje", "cbbjsbz7", "额外补偿金额", 465, 261, 637, 260},
+    };
+    for (std::size_t i = 0; i < std::size(amounts); ++i) {
+        const AmountPlace &a = amounts[i];
+        *a.box = amountBox();
+        place(*a.box, a.name, QString::fromUtf8(a.caption), a.left, a.top, 172);
+        cbbjsbz[i] = unitBox();
+        place(cbbjsbz[i], a.unitName, QString(), a.unitLeft, a.unitTop, 28);
+    }
+
+    cbbjgbh = textBox(200);
+    place(cbbjgbh, "cbbjgbh", QStringLiteral("违约担保机构编号"), 131, 292, 200);
+    cbbsfztgz = valueBox(20);
+    cbbsfztgz->AddItemValue(SfztgzText(Sfztgz::No), QString::number(Sfztgz::No));
+    cbbsfztgz->AddItemValue(SfztgzText(Sfztgz::Yes), QString::number(Sfztgz::Yes));
+    cbbsfztgz->SetItemIndex(0);
+    place(cbbsfztgz, "cbbsfztgz", QStringLiteral("是否暂停估值"), 468, 292, 200);
+    cbbsfwy = valueBox(20);
+    cbbsfwy->AddItemValue(SfwyText(Sfwy::Yes), QString::number(Sfwy::Yes));
+    cbbsfwy->AddItemValue(SfwyText(Sfwy::No), QString::number(Sfwy::No));
+    cbbsfwy->SetItemIndex(0);
+    place(cbbsfwy, "cbbsfwy", QStringLiteral("是否违约"), 132, 323, 200);
+    cbbwyyy = textBox(200);
+    place(cbbwyyy, "cbbwyyy", QStringLiteral("发债人违约原因"), 132, 354, 529);
+    cbbblyyy = textBox(200);
+    place(cbbblyyy, "cbbblyyy", QStringLiteral("担保机构不履约原因"), 132, 386, 529);
+    cbbbz = textBox(200);
+    place(cbbbz, "cbbbz", QStringLiteral("备注"), 132, 418, 529);
+
+    // The line across the bottom of the body, above the foot strip.
+    auto *bottomLine = new QLabel(this);
+    bottomLine->setObjectName(QStringLiteral("lblBodyBottomLine"));
+    bottomLine->setAutoFillBackground(true);
+    QPalette line = bottomLine->palette();
+    line.setColor(QPalette::Window, QColor(160, 160, 160));
+    bottomLine->setPalette(line);
+    bottomLine->setGeometry(0, height() - PanelFoot->height() - 1, width(), 1);
+
+    for (ym::dlg::TEdit *edit : {cbbjgbh, cbbwyyy, cbbblyyy, cbbbz})
+        InstallInputKeyFilter(edit, FreeTextExceptions, TInputKeyFilter::ContextMenu::Suppress);
+
+    cbbscdm->OnChange = [this](QObject *) { cbbscdmChange(); };
+    connect(BBtnOK, &QPushButton::clicked, this,
+            [this] { ym::ui::guarded(this, [this] { BBtnOKClick(); }); });
+}
+
+std::array<ym::ui::TCurrencyEdit *, 7> TShowdovarn_edit::AmountBoxes() const
+{
+    return {edtyfbx, edtqzyflx, edtqzyfbj, edtsjje, edtqzlxje, edtqzbjje, edtewbcje};
+}
+
+void TShowdovarn_edit::FormCreate()
+{
+    TBaseDialogForm::FormCreate();
+    for (ym::dlg::TEdit *unit : cbbjsbz)
+        unit->SetColor(ym::dlg::ReadOnlyColor);
+    for (ym::ui::TCurrencyEdit *amount : AmountBoxes())
+        amount->SetMaxValue(amountUpperBound());
+
+    // Bonds by internal number; the second lists hold the same entries for the
+    // change handler's look-up.
+    QStringList numbers;
+    QStringList captions;
+    FillStockList(QStringLiteral("2"), QString(), &numbers, &captions);
+    cbbscdm->SetItems(captions, numbers);
+    cbbscdm->SecondValues() = numbers;
+    cbbscdm->SecondItems() = captions;
+    FillDictItems(QStringLiteral("交易市场"), cbbSc);
+    // A loaded record gives the box its market code: the option finds the bond whose
+    // caption starts with it.
+    cbbscdm->SetMatchCaptionPrefix(true);
+
+    const ym::DateTime accountDate = GetAccountDate();
+    for (TymfDateTimePicker *picker : {dtprq, dtpfbrq, dtpwyrq, dtpcxwy})
+        picker->SetDateTime(accountDate);
+    dtpcxwy->SetChecked(false);
+
+    // 违约进度 stands one pixel above 违约日期 but follows it.
+    SetTabOrder(dtpwyrq, 7);
+    SetTabOrder(cbbwyjd, 8);
+}
+
+void TShowdovarn_edit::SetOriginalKey(const ym::Variant &nodeId)
+{
+    const RowKey key = RowKey::FromNodeId(nodeId);
+    FOrigIsin = key.isin;
+    FOrigSclb = key.sclb;
+    FOrigWyrq = key.wyrq;
+    FOrigClbz = key.clbz;
+}
+
+void TShowdovarn_edit::SetMode(Mode mode)
+{
+    FMode = mode;
+    QString title;
+    switch (mode) {
+    case ModeView:
+        title = QStringLiteral("债券违约公告－查看");
+        LabelDesc->setText(QStringLiteral("查看债券违约公告记录"));
+        dtpcxwy->SetFormat(QStringLiteral("'"));
+        BBtnOK->hide();
+        BBtnCancel->setText(QStringLiteral("关闭"));
+        SetFormReadOnly();
+        break;
+    case ModeAdd:
+        title = QStringLiteral("债券违约公告－新增");
+        LabelDesc->setText(QStringLiteral("维护债券违约公告交易记录"));
+        break;
+    case ModeEdit:
+        title = QStringLiteral("债券违约公告记录－编辑");
+        LabelDesc->setText(QStringLiteral("维护债券违约公告记录"));
+        break;
+    }
+    LabelTitle->setText(title);
+    LabelTitle->adjustSize();
+    LabelDesc->adjustSize();
+    setWindowTitle(title);
+}
+
+void TShowdovarn_edit::LoadRecord()
+{
+    if (FMode == ModeAdd)
+        return;
+    const Answer answer = ReadAnnouncement(FOrigIsin, FOrigSclb, FOrigWyrq);
+    if (!answer.hasRows())
+        return;
+    ym::ado::RecordSet &record = *answer.records;
+    record.moveFirst();
+
+    const int cxwy = record.fieldIndex("D_CXWY");
+    const ym::Variant withdrawn = cxwy < 0 ? ym::Variant() : record.value(cxwy);
+    if (withdrawn.isNull()) {
+        dtpcxwy->SetChecked(false);
+    } else {
+        dtpcxwy->SetChecked(true);
+        dtpcxwy->SetFormat(QString());
+        dtpcxwy->SetDateTime(withdrawn.asDate());
+    }
+
+    // The market-code box first: selecting the record's bond fetches the bond
+    // information; the name, category and code the record carries come after it.
+    LoadControlsFromRecord(
+        record, {cbbscdm,   cbbZqmc, cbbSc,     cbbZqdm,   dtprq,    dtpfbrq,   dtpwyrq,
+                 cbbwyjd,   edtyfbx, edtqzyflx, edtqzyfbj, edtsjje,  edtqzlxje, edtqzbjje,
+                 edtewbcje, cbbjgbh, cbbsfwy,   cbbwyyy,   cbbblyyy, cbbbz,     cbbsfztgz},
+        {"VC_ISIN",      "vc_zqjc", "l_SCLB",    "vc_zqdm",   "D_YWRQ",    "D_FBRQ",
+         "D_WYRQ",       "VC_WYJD", "EN_YFBXJE", "EN_YFLXJE", "EN_YFBJJE", "EN_SJJE",
+         "EN_LXJE",      "EN_BJJE", "EN_EWBCJE", "VC_DBJGBH", "L_sfwy",    "VC_FZRWYYY",
+         "VC_DBJGBLYYY", "VC_BZ",   "L_SFZTGZ"});
+}
+
+void TShowdovarn_edit::cbbscdmChange()
+{
+    // The selection follows the value, found in the second value list.
+    cbbscdm->SetItemIndex(static_cast<int>(cbbscdm->SecondValues().indexOf(cbbscdm->GetValue())));
+    if (cbbscdm->ItemIndex() < 0) {
+        cbbZqmc->clear();
+        cbbZqdm->clear();
+        cbbSc->SetItemIndex(-1);
+        return;
+    }
+    const Answer answer = BondInfo(cbbscdm->GetValue());
+    if (!answer.hasRows())
+        return;
+    ym::ado::RecordSet &bond = *answer.records;
+    bond.moveFirst();
+    const auto field = [&bond](const char *name) {
+        const int index = bond.fieldIndex(name);
+        return index < 0 ? QString() : QString::fromStdString(bond.value(index).toString());
+    };
+    cbbZqmc->setText(field("vc_zqjc"));
+    const QString unit = field("vc_jsbz");
+    for (ym::dlg::TEdit *box : cbbjsbz)
+        box->setText(unit);
+    cbbSc->SetValue(field("l_sclb"));
+    cbbZqdm->setText(field("vc_zqdm"));
+}
+
+void TShowdovarn_edit::BBtnOKClick()
+{
+    if (cbbscdm->ItemIndex() < 0) {
+        ymMsgBox(QStringLiteral("请选择市场代码"), QStringLiteral("提示"), MsgBoxFlags::Warning);
+        cbbscdm->setFocus();
+        return;
+    }
+    if (SaveRecord() >= 0)
+        done(ym::dlg::ModalOk);
+}
+
+std::int32_t TShowdovarn_edit::SaveRecord()
+{
+    QString document;
+    switch (FMode) {
+    case ModeAdd: {
+        BuildSaveDocument(document);
+        const std::int32_t status = AddAnnouncement(document);
+        if (status >= 0)
+            FAddResult = status;
+        return status;
+    }
+    case ModeEdit:
+        BuildSaveDocument(document);
+        return EditAnnouncement(document);
+    case ModeView:
+        break;
+    }
+    return -1;
+}
+
+bool TShowdovarn_edit::BuildSaveDocument(QString &document)
+{
+    bool isNumber = false;
+    const int securityNumber = cbbscdm->GetValue().trimmed().toInt(&isNumber);
+    if (!isNumber)
+        throw std::runtime_error("市场代码的证券内码不是整数：" +
+                                 cbbscdm->GetValue().toStdString());
+    LookupMarketCode(securityNumber);
+
+    SaveValues values;
+    values.isin = FNewIsin;
+    values.sclb = cbbSc->GetValue();
+    values.ywrq = dtprq->DateTime();
+    values.fbrq = dtpfbrq->DateTime();
+    values.wyrq = dtpwyrq->DateTime();
+    values.wyjd = cbbwyjd->GetValue();
+    const auto amounts = AmountBoxes();
+    for (std::size_t i = 0; i < amounts.size(); ++i)
+        values.amounts[i] = amounts[i]->text();
+    values.dbjgbh = cbbjgbh->text();
+    values.sfwy = cbbsfwy->GetValue();
+    values.fzrwyyy = cbbwyyy->text();
+    values.dbjgblyyy = cbbblyyy->text();
+    values.bz = cbbbz->text();
+    values.sfztgz = cbbsfztgz->GetValue();
+    values.cxwy = dtpcxwy->Checked() ? ymDateToStr(dtpcxwy->DateTime()) : QString();
+    values.origIsin = FOrigIsin;
+    values.origSclb = FOrigSclb;
+    values.origWyrq = FOrigWyrq;
+    values.origClbz = FOrigClbz;
+    values.zqnm = cbbscdm->GetValue();
+    document = SaveDocument(values, document);
+    return true;
+}
+
+void TShowdovarn_edit::LookupMarketCode(int securityNumber)
+{
+    const Answer answer = SecurityInfo(securityNumber);
+    if (!answer.hasRows())
+        return;
+    answer.records->moveFirst();
+    const int isin = answer.records->fieldIndex("vc_isin");
+    if (isin >= 0)
+        FNewIsin = QString::fromStdString(answer.records->value(isin).toString());
+}
+
+namespace {
+
+// Shows one dialog modally and frees it on every way out.
+template<typename Prepare>
+int runDialog(TShowdovarn_edit::Mode mode, const Prepare &prepare, ym::Variant *addResult)
+{
+    auto dialog = ym::dlg::TBaseDialogForm::Create<TShowdovarn_edit>();
+    prepare(*dialog);
+    dialog->SetMode(mode);
+    dialog->LoadRecord();
+    if (mode != TShowdovarn_edit::ModeView)
+        ym::dlg::TBaseDialogForm::SetControlsReadOnly(
+            {dialog->cbbZqmc, dialog->cbbZqdm, dialog->cbbSc}, true);
+    const int result = dialog->exec();
+    if (addResult)
+        *addResult = dialog->AddResult();
+    return result;
+}
+
+} // namespace
+
+bool ShowAddDialog(ym::Variant &nodeId)
+{
+    ym::Variant added;
+    if (runDialog(
+            TShowdovarn_edit::ModeAdd, [](TShowdovarn_edit &) {}, &added) != ym::dlg::ModalOk)
+        return false;
+    nodeId = added;
+    const std::optional<std::int64_t> code = added.toInt();
+    return code && *code > 0;
+}
+
+bool ShowEditDialog(const ym::Variant &nodeId)
+{
+    return runDialog(
+               TShowdovarn_edit::ModeEdit,
+               [&nodeId](TShowdovarn_edit &dialog) { dialog.SetOriginalKey(nodeId); },
+               nullptr) == ym::dlg::ModalOk;
+}
+
+bool ShowViewDialog(const ym::Variant &nodeId)
+{
+    return runDialog(
+               TShowdovarn_edit::ModeView,
+               [&nodeId](TShowdovarn_edit &dialog) { dialog.SetOriginalKey(nodeId); },
+               nullptr) == ym::dlg::ModalOk;
+}
+
+} // namespace ym::dovarn

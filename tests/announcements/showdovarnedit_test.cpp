@@ -1,0 +1,511 @@
+// The announcement edit dialog against the real server on a temporary SQLite
+// database: adding, viewing and editing, the bond look-up, the save document it
+// sends, and its layout in each mode.
+#include "announcements/dovarnmethods.h"
+#include "announcements/dovarnrecord.h"
+#include "announcements/showdovarnedit.h"
+#include "dialogs/edit.h"
+#include "host/lib/combobox.h"
+#include "host/lib/dates.h"
+#include "host/lib/datetimepicker.h"
+#include "module/common.h"
+#include "platform/ui/currencyedit.h"
+#include "tests/dialogs/msgboxrecorder.h"
+#include "tests/dialogs/qtprinters.h"
+#include "tests/dialogs/serverfixture.h"
+#include "tests/dialogs/testbonds.h"
+#include "tests/dialogs/xmlattributes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+using namespace ym::dovarn;
+using ym::test::addRecord;
+using ym::test::Bond;
+using ym::test::bondAt;
+using ym::test::date;
+using ym::test::MsgBoxRecorder;
+using ym::test::ReadRoot;
+using ym::test::ServerFixture;
+
+namespace {
+
+// Runs `inside` on the modal dialog once it shows; a dialog the steps left open is
+// cancelled, so a failing step never hangs the test.
+void whileModal(std::function<void(TShowdovarn_edit &)> inside)
+{
+    QTimer::singleShot(0, [inside = std::move(inside)] {
+        auto *dialog = qobject_cast<TShowdovarn_edit *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no edit dialog on screen";
+            return;
+        }
+        QApplication::setActiveWindow(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        inside(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// The user picks the bond at that position of the market-code box: from the entry
+// before it, one step down with the keyboard.
+void chooseBond(TShowdovarn_edit &dialog, int index)
+{
+    dialog.cbbscdm->setFocus();
+    dialog.cbbscdm->SetItemIndex(index - 1);
+    QTest::keyClick(dialog.cbbscdm, Qt::Key_Down);
+    EXPECT_EQ(dialog.cbbscdm->ItemIndex(), index);
+}
+
+// Types the text key by key; characters beyond ASCII arrive as an input would
+// deliver them, as key events carrying the character.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+}
+
+// The amounts' values (their texts are formatted anew when the focus leaves).
+QString amountsText(TShowdovarn_edit &dialog)
+{
+    QStringList texts;
+    for (ym::ui::TCurrencyEdit *box : dialog.AmountBoxes())
+        texts << QString::fromStdString(box->Value().toString());
+    return texts.join(QLatin1Char('|'));
+}
+
+void saveGrab(QWidget &widget, const QString &name)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("dialogs-grabs"));
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class EditDialog : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            for (const auto &shown : boxes.shown)
+                std::cerr << "message: " << shown.caption.toStdString() << ": "
+                          << shown.text.toStdString() << '\n';
+        }
+    }
+
+    ServerFixture server{QStringLiteral("admin")};
+    MsgBoxRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(EditDialog, AddWithoutABondWarnsAndSendsNothing)
+{
+    ym::Variant added;
+    bool stayedOpen = false;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        EXPECT_EQ(dialog.cbbscdm->ItemIndex(), -1);
+        dialog.edtyfbx->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        EXPECT_EQ(QApplication::focusWidget(), dialog.cbbscdm);
+    });
+    EXPECT_FALSE(ShowAddDialog(added));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("请选择市场代码"));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes.shown[0].flags, 48);
+    EXPECT_TRUE(server.callsOf("Stockzt_Info_Item").empty());
+    EXPECT_TRUE(server.callsOf("ymDovarn_Add").empty());
+    EXPECT_TRUE(added.isNull());
+}
+
+TEST_F(EditDialog, ChoosingABondFillsItsInformationWhichCannotBeTyped)
+{
+    const Bond bond = bondAt(3);
+    ym::Variant added;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("债券违约公告－新增"));
+        EXPECT_EQ(dialog.LabelDesc->text(), QStringLiteral("维护债券违约公告交易记录"));
+        chooseBond(dialog, 3);
+        EXPECT_EQ(dialog.cbbscdm->GetValue(), bond.zqnm);
+        EXPECT_EQ(dialog.cbbZqmc->text(), bond.name);
+        EXPECT_EQ(dialog.cbbZqdm->text(), bond.code);
+        EXPECT_EQ(dialog.cbbSc->GetValue(), bond.sclb);
+        for (ym::dlg::TEdit *unit : dialog.cbbjsbz)
+            EXPECT_EQ(unit->text(), bond.unit);
+
+        // Name and code are read-only and grey; the category box too; the unit boxes
+        // take no focus.
+        dialog.cbbZqmc->setFocus();
+        QTest::keyClicks(dialog.cbbZqmc, QStringLiteral("x"));
+        EXPECT_EQ(dialog.cbbZqmc->text(), bond.name);
+        EXPECT_TRUE(dialog.cbbZqdm->isReadOnly());
+        EXPECT_EQ(dialog.cbbZqmc->Color(), ym::dlg::ReadOnlyColor);
+        EXPECT_EQ(dialog.cbbSc->property("ReadOnly"), QVariant(true));
+        for (ym::dlg::TEdit *unit : dialog.cbbjsbz) {
+            EXPECT_TRUE(unit->isReadOnly());
+            EXPECT_EQ(unit->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(unit->Color(), ym::dlg::ReadOnlyColor);
+        }
+    });
+    EXPECT_FALSE(ShowAddDialog(added));
+}
+
+TEST_F(EditDialog, AddCountsOnlyAPositiveStatus)
+{
+    const Bond bond = bondAt(0);
+    for (const std::int32_t status : {5, 0}) {
+        server.answer = [status](std::string_view method,
+                                 std::string_view) -> std::optional<BusinessAnswer> {
+            if (method == "ymDovarn_Add")
+                return BusinessAnswer{status, {}, {}};
+            return std::nullopt;
+        };
+        ym::Variant added;
+        bool closed = false;
+        whileModal([&](TShowdovarn_edit &dialog) {
+            chooseBond(dialog, 0);
+            QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+            closed = !dialog.isVisible();
+        });
+        EXPECT_EQ(ShowAddDialog(added), status > 0) << status;
+        EXPECT_TRUE(closed) << status;
+        EXPECT_EQ(added, ym::Variant(status)) << status;
+    }
+}
+
+TEST_F(EditDialog, AddSavesTheRecordAndEditReadsItBack)
+{
+    const Bond bond = bondAt(1);
+    ym::Variant added;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        chooseBond(dialog, 1);
+        dialog.dtpwyrq->SetDateTime(date(2019, 4, 5));
+        dialog.cbbwyjd->SetValue(QStringLiteral("801"));
+        dialog.edtyfbx->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog.edtyfbx, QStringLiteral("1234567.125"));
+        dialog.cbbbz->setFocus();
+        typeText(dialog.cbbbz, QStringLiteral("备注#1,a-b@c"));
+        dialog.cbbsfwy->SetValue(QStringLiteral("1"));
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ShowAddDialog(added));
+    EXPECT_GT(added.asInt(), 0);
+    ASSERT_EQ(server.callsOf("ymDovarn_Add").size(), 1u);
+    const auto sent = ReadRoot(server.callsOf("ymDovarn_Add")[0].params);
+    EXPECT_EQ(sent["VC_ISIN"], bond.isin.toStdString());
+    EXPECT_EQ(sent["zqnm"], bond.zqnm.toStdString());
+    EXPECT_EQ(sent["EN_YFBXJE"], "1,234,567.1250");
+    EXPECT_EQ(sent["VC_BZ"], "备注#1,a-b@c");
+    EXPECT_EQ(sent["D_CXWY"], "");
+    EXPECT_EQ(sent["cfjy"], "1");
+    EXPECT_EQ(sent["scdm"], "");
+    EXPECT_EQ(sent["L_CLBZ"], "");
+
+    const ym::Variant key(ym::VariantArray{bond.isin.toStdString(), bond.sclb.toInt(),
+                                           date(2019, 4, 5), ym::Variant(), 1});
+    whileModal([&](TShowdovarn_edit &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("债券违约公告记录－编辑"));
+        EXPECT_EQ(dialog.LabelDesc->text(), QStringLiteral("维护债券违约公告记录"));
+        EXPECT_EQ(dialog.cbbscdm->GetValue(), bond.zqnm);
+        EXPECT_EQ(dialog.cbbZqmc->text(), bond.name);
+        EXPECT_EQ(dialog.cbbZqdm->text(), bond.code);
+        EXPECT_EQ(dialog.cbbSc->GetValue(), bond.sclb);
+        EXPECT_EQ(dialog.cbbjsbz[6]->text(), bond.unit);
+        EXPECT_EQ(dialog.dtpwyrq->DateTime(), date(2019, 4, 5));
+        EXPECT_EQ(dialog.cbbwyjd->GetValue(), QStringLiteral("801"));
+        EXPECT_EQ(dialog.edtyfbx->Value(), *ym::Decimal::parse("1234567.125"));
+        EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("备注#1,a-b@c"));
+        EXPECT_EQ(dialog.cbbsfwy->GetValue(), QStringLiteral("1"));
+        EXPECT_EQ(dialog.cbbsfwy->currentText(), QStringLiteral("否"));
+        EXPECT_EQ(dialog.cbbsfztgz->currentText(), QStringLiteral("否"));
+        EXPECT_FALSE(dialog.dtpcxwy->Checked());
+        QTest::mouseClick(dialog.BBtnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ShowEditDialog(key));
+    EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditDialog, EditSendsTheWithdrawalDateOnlyWhenTicked)
+{
+    const Bond bond = bondAt(2);
+    const ym::Variant key = addRecord(bond, date(2019, 6, 7), QString());
+    const ym::DateTime accountDate = GetAccountDate();
+
+    // Unticked: the date stays the account date and goes out empty.
+    whileModal([&](TShowdovarn_edit &dialog) {
+        EXPECT_FALSE(dialog.dtpcxwy->Checked());
+        EXPECT_EQ(dialog.dtpcxwy->DateTime(), accountDate);
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_TRUE(ShowEditDialog(key));
+    ASSERT_EQ(server.callsOf("ymDovarn_Edit").size(), 1u);
+    auto sent = ReadRoot(server.callsOf("ymDovarn_Edit")[0].params);
+    EXPECT_EQ(sent["D_CXWY"], "");
+    EXPECT_EQ(sent["cfjy"], "0");
+    EXPECT_EQ(sent["scdm"], bond.isin.toStdString());
+    EXPECT_EQ(sent["sclb"], bond.sclb.toStdString());
+    EXPECT_EQ(sent["wyrq"], "2019-06-07");
+    EXPECT_EQ(sent["L_CLBZ"], "1");
+    EXPECT_EQ(sent["VC_BZ"], "测试");
+
+    // Ticked: its date goes out, and the next reading shows it.
+    whileModal([&](TShowdovarn_edit &dialog) {
+        dialog.dtpcxwy->setFocus();
+        QTest::mouseClick(dialog.dtpcxwy->CheckBox(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.dtpcxwy->Checked());
+        dialog.dtpcxwy->SetDateTime(date(2019, 8, 9));
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ShowEditDialog(key));
+    ASSERT_EQ(server.callsOf("ymDovarn_Edit").size(), 2u);
+    sent = ReadRoot(server.callsOf("ymDovarn_Edit")[1].params);
+    EXPECT_EQ(sent["D_CXWY"], "2019-08-09");
+
+    whileModal([&](TShowdovarn_edit &dialog) {
+        EXPECT_TRUE(dialog.dtpcxwy->Checked());
+        EXPECT_EQ(dialog.dtpcxwy->DateTime(), date(2019, 8, 9));
+    });
+    EXPECT_FALSE(ShowEditDialog(key));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditDialog, ChangingTheBondMarksTheKeyChange)
+{
+    const Bond bond = bondAt(4);
+    const Bond other = bondAt(5);
+    const ym::Variant key = addRecord(bond, date(2019, 7, 1), QString());
+    whileModal([&](TShowdovarn_edit &dialog) {
+        chooseBond(dialog, 5);
+        EXPECT_EQ(dialog.cbbZqmc->text(), other.name);
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_TRUE(ShowEditDialog(key));
+    ASSERT_EQ(server.callsOf("ymDovarn_Edit").size(), 1u);
+    const auto sent = ReadRoot(server.callsOf("ymDovarn_Edit")[0].params);
+    EXPECT_EQ(sent["cfjy"], "1");
+    EXPECT_EQ(sent["VC_ISIN"], other.isin.toStdString());
+    EXPECT_EQ(sent["scdm"], bond.isin.toStdString());
+    EXPECT_EQ(sent["zqnm"], other.zqnm.toStdString());
+
+    // The record moved to the other bond.
+    EXPECT_TRUE(ReadAnnouncement(other.isin, other.sclb, date(2019, 7, 1)).hasRows());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditDialog, ViewShowsEverythingGreyWithoutOk)
+{
+    const Bond bond = bondAt(6);
+    const ym::Variant standing = addRecord(bond, date(2019, 9, 1), QString());
+    const ym::Variant withdrawn = addRecord(bond, date(2019, 9, 2), QStringLiteral("2019-10-03"));
+
+    whileModal([&](TShowdovarn_edit &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("债券违约公告－查看"));
+        EXPECT_EQ(dialog.LabelDesc->text(), QStringLiteral("查看债券违约公告记录"));
+        EXPECT_FALSE(dialog.BBtnOK->isVisible());
+        EXPECT_EQ(dialog.BBtnCancel->text(), QStringLiteral("关闭"));
+        EXPECT_TRUE(dialog.BBtnCancel->isEnabled());
+        EXPECT_EQ(dialog.cbbZqmc->text(), bond.name);
+        // Every box of the body is grey and read-only.
+        for (QWidget *child : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!ym::dlg::IsWindowedControl(child) || child == dialog.PanelHead ||
+                child == dialog.PanelFoot)
+                continue;
+            EXPECT_EQ(child->property("Color").value<QColor>(), ym::dlg::ReadOnlyColor)
+                << child->objectName().toStdString();
+            EXPECT_EQ(child->property("ReadOnly"), QVariant(true))
+                << child->objectName().toStdString();
+        }
+        EXPECT_FALSE(dialog.dtpcxwy->Checked());
+        EXPECT_EQ(dialog.dtpcxwy->Format(), QStringLiteral("'"));
+        saveGrab(dialog, QStringLiteral("view"));
+        QTest::mouseClick(dialog.BBtnCancel, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_FALSE(ShowViewDialog(standing));
+
+    whileModal([&](TShowdovarn_edit &dialog) {
+        EXPECT_TRUE(dialog.dtpcxwy->Checked());
+        EXPECT_EQ(dialog.dtpcxwy->Format(), QString());
+        EXPECT_EQ(dialog.dtpcxwy->DateTime(), date(2019, 10, 3));
+    });
+    EXPECT_FALSE(ShowViewDialog(withdrawn));
+    EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditDialog, ARefusedSaveKeepsTheDialogOpenWithTheEntries)
+{
+    const Bond bond = bondAt(7);
+    addRecord(bond, date(2019, 11, 1), QString());
+    ym::Variant added;
+    bool stayedOpen = false;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        // The same bond and default date as the record above: a duplicate key.
+        chooseBond(dialog, 7);
+        dialog.dtpwyrq->SetDateTime(date(2019, 11, 1));
+        dialog.cbbwyyy->setFocus();
+        typeText(dialog.cbbwyyy, QStringLiteral("重复"));
+        dialog.edtsjje->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog.edtsjje, QStringLiteral("42"));
+        const QString amounts = amountsText(dialog);
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        EXPECT_EQ(dialog.cbbwyyy->text(), QStringLiteral("重复"));
+        EXPECT_EQ(amountsText(dialog), amounts);
+        EXPECT_EQ(dialog.cbbscdm->GetValue(), bond.zqnm);
+    });
+    EXPECT_FALSE(ShowAddDialog(added));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("新增数据"));
+    EXPECT_EQ(boxes.shown[0].flags, 48);
+    EXPECT_FALSE(boxes.shown[0].text.isEmpty());
+}
+
+// Tab until the focus leaves the control (a date box tabs through its date's
+// sections first) and answer where it went.
+QWidget *tabOutOf(QWidget *control, Qt::Key key)
+{
+    for (int i = 0; i < 6 && (QApplication::focusWidget() == control ||
+                              control->isAncestorOf(QApplication::focusWidget()));
+         ++i)
+        QTest::keyClick(QApplication::focusWidget(), key);
+    return QApplication::focusWidget();
+}
+
+bool holdsFocus(const QWidget *control)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus == control || control->isAncestorOf(focus);
+}
+
+TEST_F(EditDialog, TabGoesFromTheDefaultDateToTheProgress)
+{
+    whileModal([&](TShowdovarn_edit &dialog) {
+        dialog.dtpwyrq->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(tabOutOf(dialog.dtpwyrq, Qt::Key_Tab), dialog.cbbwyjd);
+        tabOutOf(dialog.cbbwyjd, Qt::Key_Tab);
+        EXPECT_TRUE(holdsFocus(dialog.dtpcxwy));
+        // And back: from the progress to the default date.
+        dialog.cbbwyjd->setFocus(Qt::BacktabFocusReason);
+        tabOutOf(dialog.cbbwyjd, Qt::Key_Backtab);
+        EXPECT_TRUE(holdsFocus(dialog.dtpwyrq));
+    });
+    ym::Variant added;
+    ShowAddDialog(added);
+}
+
+TEST_F(EditDialog, FreeTextBoxesFilterPunctuationAndOfferNoMenu)
+{
+    whileModal([&](TShowdovarn_edit &dialog) {
+        for (ym::dlg::TEdit *box :
+             {dialog.cbbjgbh, dialog.cbbwyyy, dialog.cbbblyyy, dialog.cbbbz}) {
+            box->setFocus();
+            typeText(box, QStringLiteral("a#,-@(;.b 中文"));
+            EXPECT_EQ(box->text(), QStringLiteral("a#,-@b 中文"))
+                << box->objectName().toStdString();
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                   box->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(box, &menu);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        // The amount boxes are not filtered by it (a decimal point is theirs).
+        dialog.edtewbcje->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog.edtewbcje, QStringLiteral("1.5"));
+        EXPECT_EQ(dialog.edtewbcje->Value(), *ym::Decimal::parse("1.5"));
+    });
+    ym::Variant added;
+    ShowAddDialog(added);
+}
+
+TEST_F(EditDialog, LayoutInEachMode)
+{
+    const Bond bond = bondAt(8);
+    const ym::Variant key = addRecord(bond, date(2019, 12, 1), QStringLiteral("2020-01-02"));
+    struct Mode
+    {
+        const char *name;
+        TShowdovarn_edit::Mode mode;
+    };
+    for (const Mode m :
+         {Mode{"add", TShowdovarn_edit::ModeAdd}, Mode{"edit", TShowdovarn_edit::ModeEdit},
+          Mode{"view", TShowdovarn_edit::ModeView}}) {
+        auto dialog = ym::dlg::TBaseDialogForm::Create<TShowdovarn_edit>();
+        if (m.mode != TShowdovarn_edit::ModeAdd)
+            dialog->SetOriginalKey(key);
+        dialog->SetMode(m.mode);
+        dialog->LoadRecord();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_EQ(dialog->size(), QSize(701, 506));
+        EXPECT_EQ(dialog->PanelHead->height(), 27);
+        EXPECT_EQ(dialog->BBtnOK->x(), 508);
+        EXPECT_EQ(dialog->BBtnCancel->x(), 601);
+        EXPECT_EQ(dialog->cbbscdm->geometry().topLeft(), QPoint(132, 38));
+        EXPECT_EQ(dialog->cbbbz->geometry(), QRect(132, 418, 529, dialog->cbbbz->height()));
+        EXPECT_EQ(dialog->cbbjsbz[0]->geometry().topLeft(), QPoint(637, 164));
+
+        // Every label stands left of its control, on its row, with room for its text.
+        for (QLabel *label : dialog->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            QWidget *buddy = label->buddy();
+            if (!buddy)
+                continue;
+            const std::string name = label->text().toStdString();
+            EXPECT_LE(label->geometry().right(), buddy->x() - 1) << name;
+            EXPECT_GE(label->x(), 0) << name;
+            EXPECT_EQ(label->y(), buddy->y()) << name;
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << name;
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << name;
+        }
+        // Nothing of the body reaches into the head or the foot strip, nor beyond
+        // the right edge, and no two controls or labels overlap.
+        QList<QWidget *> body;
+        for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child == dialog->PanelHead || child == dialog->PanelFoot || child->isHidden() ||
+                child->objectName() == QStringLiteral("lblBodyBottomLine"))
+                continue;
+            body << child;
+            const std::string name = child->objectName().toStdString();
+            EXPECT_GE(child->y(), 27) << name;
+            EXPECT_LE(child->geometry().bottom(), 506 - 41 - 2) << name;
+            EXPECT_LE(child->geometry().right(), 700) << name;
+        }
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            for (qsizetype j = i + 1; j < body.size(); ++j) {
+                EXPECT_FALSE(body[i]->geometry().intersects(body[j]->geometry()))
+                    << body[i]->objectName().toStdString() << " and "
+                    << body[j]->objectName().toStdString();
+            }
+        }
+        saveGrab(*dialog, QString::fromLatin1(m.name));
+    }
+}

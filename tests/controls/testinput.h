@@ -1,0 +1,42 @@
+#pragma once
+
+// Input for the controls' tests, delivered the way the platform delivers it: to the
+// keyboard grabber, the open list (a popup takes the keyboard) or the focus widget.
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QString>
+#include <QTest>
+
+#include <ostream>
+
+namespace controls_test {
+
+inline void press(Qt::Key key, const QString &text = {},
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::sendKeyEvent(QTest::Click, static_cast<QWidget *>(nullptr), key, text, modifiers);
+}
+
+// One key press per character, each carrying its text.
+inline void typeText(const QString &text)
+{
+    for (QChar c : text)
+        press(Qt::Key_unknown, QString(c));
+}
+
+// An input method's commit into the focus widget.
+inline void commit(const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(QApplication::focusWidget(), &event);
+}
+
+} // namespace controls_test
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Readable Qt values in GoogleTest's failure messages.
+
+#include <QString>
+#include <QVariant>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QVariant &value, std::ostream *out)
+{
+    if (!value.isValid())
+        *out << "QVariant(invalid)";
+    else
+        *out << "QVariant(" << value.typeName() << ": " << value.toString().toStdString() << ')';
+}
