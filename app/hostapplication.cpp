@@ -41,15 +41,24 @@ int fail(const HostOptions &options, const QString &text)
     return 1;
 }
 
-// The desktop's icon theme; a session without one gets the freedesktop theme that
-// is installed, so the tool bar shows the theme's pictures.
+// The desktop's icon theme. A session without one (a headless platform, a bare
+// window manager) gets the freedesktop folders and the first installed theme, so
+// the tool bar shows the theme's pictures rather than the style's fallbacks.
 void chooseIconTheme()
 {
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &dir :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
     if (!QIcon::themeName().isEmpty() && QIcon::themeName() != u"hicolor")
         return;
     for (const char *theme : {"breeze", "Adwaita", "gnome", "oxygen"}) {
-        for (const QString &dir : QIcon::themeSearchPaths()) {
-            if (QFileInfo::exists(dir + QLatin1Char('/') + QString::fromLatin1(theme) + QStringLiteral("/index.theme"))) {
+        for (const QString &dir : paths) {
+            if (QFileInfo::exists(dir + QLatin1Char('/') + QString::fromLatin1(theme) +
+                                  QStringLiteral("/index.theme"))) {
                 QIcon::setThemeName(QString::fromLatin1(theme));
                 return;
             }
@@ -100,7 +109,8 @@ int runHostWith(const QStringList &arguments)
         appearance = std::make_unique<HostAppearanceBlock>(handle);
         appearance->writeLightScheme();
     } catch (const std::exception &e) {
-        return fail(options, QStringLiteral("无法创建共享外观块：%1").arg(QString::fromUtf8(e.what())));
+        return fail(options,
+                    QStringLiteral("无法创建共享外观块：%1").arg(QString::fromUtf8(e.what())));
     }
     chooseIconTheme();
     SetIniFilename(settingsFile());

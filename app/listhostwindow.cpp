@@ -110,10 +110,11 @@ void ListHostWindow::runFrameAction(const char *name)
 QString ListHostWindow::paramsDocument() const
 {
     return QString::fromStdString(MakeParamDocument(
-        "param", {{"ywlb", "1"},
-                  {"Sclb", m_market->currentData().toString().toStdString()},
-                  {"dtpBegin", m_begin->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
-                  {"dtpEnd", m_end->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()}}));
+        "param",
+        {{"ywlb", "1"},
+         {"Sclb", m_market->currentData().toString().toStdString()},
+         {"dtpBegin", m_begin->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+         {"dtpEnd", m_end->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()}}));
 }
 
 bool ListHostWindow::paramsCallback(void *self, QString &params)

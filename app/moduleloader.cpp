@@ -17,8 +17,9 @@ bool LoadModule(const QString &path, LoadedModule &module, QString *error)
     const QString file = path.isEmpty() ? DefaultModulePath() : path;
     const QString shown = QDir::toNativeSeparators(file);
     if (!QFile::exists(file)) {
-        *error = QStringLiteral("找不到债券违约公告模块：%1\n请确认模块文件与 dovarn-host 在同一目录。")
-                     .arg(shown);
+        *error =
+            QStringLiteral("找不到债券违约公告模块：%1\n请确认模块文件与 dovarn-host 在同一目录。")
+                .arg(shown);
         return false;
     }
     module.library = os::DynamicLibrary::open(QFile::encodeName(file).toStdString());

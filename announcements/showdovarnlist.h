@@ -1,0 +1,65 @@
+#pragma once
+
+// TfrmShowdovarn_list: the list of bond default announcements. A generic list frame
+// with the announcements' 24 columns (codes shown through their pick lists, amounts
+// with four decimals, the first four columns frozen), keyed by the row key
+// VC_ISIN, L_SCLB, D_WYRQ, D_CXWY, L_CLBZ, and the handlers that fetch the list,
+// open the edit dialog, delete records and export the grid to Excel.
+//
+// What to fetch comes from the host through the parameter callback, asked before
+// every load and before the add dialog. Without a callback the frame behaves as if
+// it answered false: nothing loads and no add dialog opens.
+//
+// Which records a delete may touch is the owner's decision, asked through the
+// base frame's MultiSelectAction with the word "delete".
+
+#include <QString>
+
+#include "listframe/baselistframe.h"
+#include "module/ymDovarn.h"
+#include "platform/rtl/variant.h"
+#include "platform/ui/action.h"
+
+namespace ym::ui {
+class TADODataSet;
+}
+
+namespace ym::dovarn {
+
+class TfrmShowdovarn_list final : public listframe::TBaseListFrame
+{
+    Q_OBJECT
+    // Found by name by the main window, which binds its export button to it.
+    Q_PROPERTY(ym::ui::TAction *acExcel READ acExcel CONSTANT)
+
+public:
+    explicit TfrmShowdovarn_list(QWidget *owner = nullptr);
+
+    ui::TADODataSet *ADODataSet1 = nullptr;
+    ui::TAction *actExcel = nullptr;
+
+    ui::TAction *acExcel() const { return actExcel; }
+
+    const TParamCallback &ParamCallback() const { return FParamCallback; }
+    void SetParamCallback(TParamCallback callback) { FParamCallback = callback; }
+
+    // The amount fields shown with thousands separators and four decimals.
+    static inline const QString AmountFormat = QStringLiteral("#,##0.0000");
+
+    // --- handlers
+    void LoadList(ui::TADODataSet *&dataSet);
+    bool AddNode(ym::Variant &nodeID);
+    bool ViewNode(const ym::Variant &nodeID);
+    bool EditNode(const ym::Variant &nodeID);
+    bool DeleteNodes(const ym::Variant &nodeID);
+    void actExcelExecute();
+
+private:
+    void SetupColumns();
+    // Asks the callback for the parameter document; false without a callback.
+    bool AskParams(QString &params) const;
+
+    TParamCallback FParamCallback;
+};
+
+} // namespace ym::dovarn

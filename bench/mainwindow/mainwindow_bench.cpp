@@ -1,0 +1,235 @@
+// The main window on 100,000 announcements: RefreshData to the repainted grid (and,
+// beside it, the server's answer and the rowset reading it is held against), one
+// character typed into the code box (re-filter and repaint), and the Excel export.
+// The naive Qt way beside ours: the rows copied into a QStandardItemModel and
+// filtered by a QSortFilterProxyModel in a QTableView. The database is generated once
+// beside the binary and reused.
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "host/lib/datetimepicker.h"
+#include "host/report/exportexcel.h"
+#include "host/report/gridcells.h"
+#include "host/server/connection.h"
+#include "host/server/sample.h"
+#include "host/server/server.h"
+#include "host/tb/dataservice.h"
+#include "host/tb/recordsetxml.h"
+#include "listframe/baselistframe.h"
+#include "mainwindow/frmdovarn.h"
+#include "module/ymDovarn.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/adodataset.h"
+#include "platform/ui/datasource.h"
+#include "platform/ui/dbgrideh.h"
+#include "platform/ui/field.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace ym::server;
+
+constexpr int kAnnouncements = 100'000;
+const QDate kToday(2025, 6, 30);
+const std::string kParams =
+    "<param ywlb=\"1\" Sclb=\"0\" dtpBegin=\"1900-01-01\" dtpEnd=\"2100-12-31\"/>";
+
+struct Bench
+{
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<ym::mainwindow::TfrmDovarn> window;
+    std::string xml;
+};
+
+Bench &bench()
+{
+    static Bench b = [] {
+        Bench b;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "mainwindow_bench";
+        static char *argv[] = {name, nullptr};
+        b.app = std::make_unique<QApplication>(argc, argv);
+        ServerConfig config;
+        config.sqlitePath = QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/mainwindow-bench-100k.sqlite");
+        const bool fresh = !QFile::exists(config.sqlitePath);
+        config.sampleOnCreate = false;
+        QString error;
+        b.server = Server::open(config, &error);
+        if (!b.server)
+            qFatal("%s", qPrintable(error));
+        if (fresh) {
+            std::unique_ptr<Connection> connection = Connection::open(config, &error);
+            Transaction transaction(*connection, Transaction::Kind::Write);
+            writeSample(*connection, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
+            transaction.commit();
+        }
+        b.server->setCurrentUser(QStringLiteral("admin"));
+        Server *server = b.server.get();
+        SetBusinessBackend([server](std::string_view method, std::string_view params) {
+            Answer a = server->call(method, params);
+            return BusinessAnswer{a.status, std::move(a.xml), std::move(a.error)};
+        });
+        b.xml = b.server->call("ymDovarn_List", kParams).xml;
+        b.window.reset(static_cast<ym::mainwindow::TfrmDovarn *>(Showdovarn(u"", 0, nullptr)));
+        b.window->dtpBegin->SetDateTime(*ym::makeDate(1900, 1, 1));
+        b.window->dtpEnd->SetDateTime(*ym::makeDate(2100, 12, 31));
+        b.window->show();
+        QCoreApplication::processEvents();
+        std::fprintf(stderr, "rows loaded: %d\n",
+                     b.window->CurrentFrame()->dsData->DataSet()->RecordCount());
+        return b;
+    }();
+    return b;
+}
+
+ym::listframe::TBaseListFrame &frame()
+{
+    return *bench().window->CurrentFrame();
+}
+
+void repaintGrid()
+{
+    ym::ui::TDBGridEh *grid = frame().DBGridEh1;
+    grid->viewport()->repaint();
+    for (QTableView *child : grid->findChildren<QTableView *>())
+        child->viewport()->repaint(); // the frozen columns
+}
+
+// --- the yardsticks: the server's answer and the rowset reading
+
+void BM_ServerAnswer(benchmark::State &state)
+{
+    Bench &b = bench();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.server->call("ymDovarn_List", kParams));
+    state.counters["rows"] = kAnnouncements;
+}
+
+void BM_RowsetRead(benchmark::State &state)
+{
+    Bench &b = bench();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(XmlToRecordSet(b.xml));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.xml.size()));
+}
+
+// --- RefreshData to the repainted grid
+
+void BM_RefreshToRepaint(benchmark::State &state)
+{
+    bench();
+    for (auto _ : state) {
+        frame().RefreshData();
+        repaintGrid();
+    }
+    state.counters["rows"] = frame().dsData->DataSet()->RecordCount();
+}
+
+// The naive way: every cell copied into a QStandardItemModel behind a proxy.
+void BM_RefreshToRepaint_NaiveQt(benchmark::State &state)
+{
+    Bench &b = bench();
+    QTableView view;
+    view.resize(1044, 400);
+    view.show();
+    QSortFilterProxyModel proxy;
+    view.setModel(&proxy);
+    for (auto _ : state) {
+        Answer a = b.server->call("ymDovarn_List", kParams);
+        ym::ado::RecordSetPtr rs = XmlToRecordSet(a.xml);
+        auto model = std::make_unique<QStandardItemModel>(int(rs->recordCount()), rs->fieldCount());
+        int r = 0;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext(), ++r)
+            for (int c = 0; c < rs->fieldCount(); ++c)
+                model->setItem(r, c,
+                               new QStandardItem(QString::fromStdString(rs->value(c).toString())));
+        proxy.setSourceModel(model.get());
+        view.viewport()->repaint();
+        proxy.setSourceModel(nullptr);
+    }
+}
+
+// --- one keystroke in the code box: re-filter and repaint
+
+void BM_CodeBoxKeystroke(benchmark::State &state)
+{
+    Bench &b = bench();
+    frame().RefreshData();
+    QLineEdit *box = b.window->cbbCodePos;
+    const QString texts[] = {QStringLiteral("1"), QStringLiteral("12")};
+    int i = 0;
+    for (auto _ : state) {
+        box->setText(texts[i++ % 2]); // textChanged: ApplyCodeFilter
+        repaintGrid();
+    }
+    state.counters["shown"] = frame().dsData->DataSet()->RecordCount();
+    box->clear();
+}
+
+void BM_CodeBoxKeystroke_NaiveQt(benchmark::State &state)
+{
+    Bench &b = bench();
+    ym::ado::RecordSetPtr rs = XmlToRecordSet(b.xml);
+    QStandardItemModel model(int(rs->recordCount()), 3);
+    int r = 0;
+    const int code = rs->fieldIndex("VC_ZQDM");
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext(), ++r)
+        model.setItem(r, 0, new QStandardItem(QString::fromStdString(rs->value(code).toString())));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilterKeyColumn(0);
+    QTableView view;
+    view.resize(1044, 400);
+    view.setModel(&proxy);
+    view.show();
+    const QString texts[] = {QStringLiteral("^1"), QStringLiteral("^12")};
+    int i = 0;
+    for (auto _ : state) {
+        proxy.setFilterRegularExpression(texts[i++ % 2]);
+        view.viewport()->repaint();
+    }
+}
+
+// --- the Excel export of every row
+
+void BM_ExcelExport(benchmark::State &state)
+{
+    bench();
+    frame().RefreshData();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.xlsx"));
+    for (auto _ : state) {
+        const ym::report::GridCells cells(*frame().DBGridEh1, true);
+        const auto result = ym::report::WriteXlsx(cells, path, QStringLiteral("债券违约公告"),
+                                                  QStringLiteral("债券违约公告"),
+                                                  [](std::size_t, std::size_t) { return true; });
+        if (!result.ok)
+            state.SkipWithError(result.error.toStdString().c_str());
+    }
+    state.counters["rows"] = frame().dsData->DataSet()->RecordCount();
+    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_ServerAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsetRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshToRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshToRepaint_NaiveQt)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CodeBoxKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeBoxKeystroke_NaiveQt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExcelExport)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,720 @@
+#include "mainwindow/frmdovarn.h"
+
+#include "announcements/inputkeyfilter.h"
+#include "announcements/showdovarnlist.h"
+#include "host/lib/combobox.h"
+#include "host/lib/dates.h"
+#include "host/lib/datetimepicker.h"
+#include "host/lib/strings.h"
+#include "host/report/exportexcel.h"
+#include "host/report/printaction.h"
+#include "host/tb/grants.h"
+#include "host/tb/xmloperator.h"
+#include "listframe/baselistframe.h"
+#include "listframe/selectedids.h"
+#include "mainwindow/pictures.h"
+#include "mainwindow/ywlbnode.h"
+#include "module/common.h"
+#include "platform/ui/action.h"
+#include "platform/ui/adodataset.h"
+#include "platform/ui/datasource.h"
+#include "platform/ui/guard.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace ym::mainwindow {
+
+using listframe::TBaseListFrame;
+using ui::TAction;
+
+namespace {
+
+const QString kLeafCaption = QStringLiteral("债券违约公告");
+// Wide enough for "yyyy-MM-dd" and the drop-down button in the CJK font.
+constexpr int kDateWidth = 104;
+
+// Redrawing of a widget held back for one scope, resumed on every way out.
+class UpdatesSuspended final
+{
+public:
+    explicit UpdatesSuspended(QWidget *widget)
+        : m_widget(widget)
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~UpdatesSuspended() { m_widget->setUpdatesEnabled(true); }
+    UpdatesSuspended(const UpdatesSuspended &) = delete;
+    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
+
+private:
+    QWidget *m_widget;
+};
+
+// A data set's bound controls hear one change for everything done in one scope.
+class ControlsDisabled final
+{
+public:
+    explicit ControlsDisabled(ui::TADODataSet *dataSet)
+        : m_dataSet(dataSet)
+    {
+        if (m_dataSet)
+            m_dataSet->DisableControls();
+    }
+    ~ControlsDisabled()
+    {
+        if (m_dataSet)
+            m_dataSet->EnableControls();
+    }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    QPointer<ui::TADODataSet> m_dataSet;
+};
+
+// A leaf's icon: picture 2, and 3 while selected; a folder's: picture 1 for both.
+QIcon nodeIcon(int normal, int selected)
+{
+    QIcon icon;
+    icon.addPixmap(TreePicture(normal).pixmap(TreePictureSize), QIcon::Normal);
+    icon.addPixmap(TreePicture(selected).pixmap(TreePictureSize), QIcon::Selected);
+    return icon;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->adjustSize();
+    l->move(x, y);
+    return l;
+}
+
+} // namespace
+
+// --- TNavTree ----------------------------------------------------------------------
+
+TNavTree::TNavTree(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        ui::guarded(this, [&] {
+            if (OnCollapsing && !OnCollapsing(item))
+                item->setExpanded(true);
+        });
+    });
+}
+
+void TNavTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeWidget::currentChanged(current, previous);
+    if (m_reverting || Suspended)
+        return;
+    ui::guarded(this, [&] {
+        QTreeWidgetItem *node = itemFromIndex(current);
+        if (OnChanging && !OnChanging(node)) {
+            m_reverting = true;
+            setCurrentIndex(previous);
+            m_reverting = false;
+            return;
+        }
+        if (OnChange)
+            OnChange(node);
+    });
+}
+
+// --- TfrmDovarn: construction --------------------------------------------------------
+
+TfrmDovarn::TfrmDovarn(QWidget *parent)
+    : QWidget(parent)
+{
+    createForm();
+    FormCreate();
+}
+
+TfrmDovarn::~TfrmDovarn()
+{
+    m_destroying = true;
+    tvYwlb->OnChange = nullptr;
+    tvYwlb->OnChanging = nullptr;
+}
+
+void TfrmDovarn::createForm()
+{
+    setObjectName(QStringLiteral("frmDovarn"));
+    setWindowTitle(QStringLiteral("frmDovarn"));
+    QFont formFont(QStringLiteral("宋体"));
+    formFont.setPixelSize(13);
+    setFont(formFont);
+    setGeometry(303, 140, 1044, 529);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createToolBar();
+    layout->addWidget(ToolBar1);
+    createFilterBar();
+    layout->addWidget(panelpnl1);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(169);
+    Panel1->setAccessibleName(QStringLiteral("导航栏"));
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    tvYwlb = new TNavTree(Panel1);
+    tvYwlb->setObjectName(QStringLiteral("tvYwlb"));
+    tvYwlb->setHeaderHidden(true);
+    tvYwlb->setIndentation(23);
+    tvYwlb->setRootIsDecorated(false);
+    tvYwlb->setItemsExpandable(false);
+    tvYwlb->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvYwlb->setIconSize(TreePictureSize);
+    tvYwlb->OnChanging = [this](QTreeWidgetItem *node) { return tvYwlbChanging(node); };
+    tvYwlb->OnChange = [this](QTreeWidgetItem *node) { tvYwlbChange(node); };
+    tvYwlb->OnCollapsing = [this](QTreeWidgetItem *node) { return tvYwlbCollapsing(node); };
+    panelLayout->addWidget(tvYwlb);
+    body->addWidget(Panel1);
+
+    pnlClient = new QWidget(this);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    body->addWidget(pnlClient, 1);
+    layout->addLayout(body, 1);
+}
+
+void TfrmDovarn::createToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(ToolbarPictureSize);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Only the lower edge is drawn.
+    ToolBar1->setStyleSheet(QStringLiteral(
+        "QToolBar#ToolBar1 { border: none; border-bottom: 1px solid palette(mid); }"));
+
+    struct Button
+    {
+        QToolButton **member;
+        const char *name;
+        const char *caption;
+        int picture;
+        bool separatorBefore;
+    };
+    const Button buttons[] = {
+        {&BtnOpen, "BtnOpen", "查看", 17, false},      {&btnAdd, "btnAdd", "新建", 15, true},
+        {&btnEdit, "btnEdit", "编辑", 8, false},       {&btnDel, "btnDel", "删除", 0, false},
+        {&btnRefresh, "btnRefresh", "刷新", 20, true}, {&btnExcel, "btnExcel", "导出", 9, true},
+        {&btnPrint, "btnPrint", "打印", 19, false},    {&btnClose, "btnClose", "关闭", 3, true},
+    };
+    for (const Button &b : buttons) {
+        if (b.separatorBefore)
+            ToolBar1->addSeparator();
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setText(QString::fromUtf8(b.caption));
+        button->setIcon(ToolbarPicture(b.picture));
+        button->setProperty("ImageIndex", b.picture);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true); // flat
+        button->setIconSize(ToolbarPictureSize);
+        button->setMinimumSize(43, 54);
+        ToolBar1->addWidget(button);
+        *b.member = button;
+        m_buttons.emplace_back(button);
+    }
+}
+
+void TfrmDovarn::createFilterBar()
+{
+    panelpnl1 = new QFrame(this);
+    panelpnl1->setObjectName(QStringLiteral("panelpnl1"));
+    panelpnl1->setFixedHeight(34);
+
+    cbbCodePos = new QLineEdit(panelpnl1);
+    cbbCodePos->setObjectName(QStringLiteral("cbbCodePos"));
+    cbbCodePos->setGeometry(7, 7, 121, 21);
+    cbbCodePos->setMaxLength(64);
+    // No context menu (cbbCodePosContextPopup) and the key filter of the free-text
+    // boxes without exceptions (edtFilterKeyPress).
+    cbbCodePos->setContextMenuPolicy(Qt::NoContextMenu);
+    dovarn::InstallInputKeyFilter(cbbCodePos, QString(),
+                                  dovarn::TInputKeyFilter::ContextMenu::Suppress);
+    connect(cbbCodePos, &QLineEdit::textChanged, this,
+            [this] { ui::guarded(this, [this] { edtFilterChange(); }); });
+
+    cbbPosType = new TymComboBoxValue(panelpnl1);
+    cbbPosType->setObjectName(QStringLiteral("cbbPosType"));
+    cbbPosType->setGeometry(130, 7, 78, 21);
+    cbbPosType->AddItemValue(QStringLiteral("证券代码"), QStringLiteral("1"));
+    cbbPosType->AddItemValue(QStringLiteral("证券名称"), QStringLiteral("2"));
+    cbbPosType->AddItemValue(QStringLiteral("市场代码"), QStringLiteral("3"));
+    cbbPosType->SetItemIndex(0);
+
+    lbl4 = label(panelpnl1, "lbl4", QStringLiteral("市场类别"), 215, 10);
+    cbbSc = new TymComboBoxValue(panelpnl1);
+    cbbSc->setObjectName(QStringLiteral("cbbSc"));
+    cbbSc->setGeometry(271, 7, 129, 21);
+    cbbSc->setMaxVisibleItems(16);
+    cbbSc->OnChange = [this](QObject *) { cbbScChange(); };
+
+    lb2 = label(panelpnl1, "lb2", QStringLiteral("违约日期"), 423, 10);
+    dtpBegin = new TymfDateTimePicker(panelpnl1);
+    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin->setGeometry(482, 6, kDateWidth, 22);
+    dtpBegin->SetFormat(QString()); // the short date
+    dtpBegin->OnChange = [this](QObject *) { dtpBeginChange(); };
+    lb1 = label(panelpnl1, "lb1", QStringLiteral("－"), 482 + kDateWidth + 2, 9);
+    dtpEnd = new TymfDateTimePicker(panelpnl1);
+    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    dtpEnd->setGeometry(482 + kDateWidth + 15, 6, kDateWidth, 22);
+    dtpEnd->SetFormat(QString());
+    dtpEnd->OnChange = [this](QObject *) { dtpEndChange(); };
+
+    setTabOrder(cbbCodePos, cbbPosType);
+    setTabOrder(cbbPosType, cbbSc);
+    setTabOrder(cbbSc, dtpEnd);
+    setTabOrder(dtpEnd, dtpBegin);
+}
+
+void TfrmDovarn::FormCreate()
+{
+    PrintAction = new report::TRepPrintAction(this, QStringLiteral("actReportPrint"));
+    PrintAction->setCaption(QStringLiteral("打印"));
+    PrintAction->setHint(QStringLiteral("打印|打印预览"));
+    PrintAction->setImageIndex(19);
+    PrintAction->setPreview(true);
+    bindButton(btnPrint, PrintAction);
+
+    ExportAction = new report::TRepExportExcel(this, QStringLiteral("actExportExcel"));
+    ExportAction->setCaption(QStringLiteral("导出"));
+    ExportAction->setHint(QStringLiteral("导出|导出到Excel文件"));
+    ExportAction->setImageIndex(9);
+    ExportAction->setOpenAfterExport(true);
+    ExportAction->setShownRowsOnly(true);
+    bindButton(btnExcel, ExportAction);
+
+    if (FillDictItems(QStringLiteral("交易市场"), cbbSc) > 0) {
+        cbbSc->InsertItemValue(0, QStringLiteral("<全部>"), QStringLiteral("0"));
+        cbbSc->SetItemIndex(0);
+    }
+    dtpBegin->SetDateTime(GetAccountDate());
+    dtpEnd->SetDateTime(GetAccountDate());
+}
+
+void TfrmDovarn::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ui::guarded(this, [this] { FormShow(); });
+}
+
+void TfrmDovarn::FormShow()
+{
+    Panel1->hide(); // the navigation tree is never shown to the user
+    BuildNavigation();
+}
+
+// --- host-facing extras --------------------------------------------------------------
+
+std::int32_t TfrmDovarn::QueryInterface(const QUuid &iid, void **object)
+{
+    if (!object)
+        return E_NOINTERFACE_RESULT;
+    if (iid == IID_IModuleWindow) {
+        *object = static_cast<IModuleWindow *>(this);
+        return 0;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE_RESULT;
+}
+
+void TfrmDovarn::ModuleReload()
+{
+    BuildNavigation();
+}
+
+bool TfrmDovarn::event(QEvent *event)
+{
+    if (event->type() == QEvent::Type(WM_MODULE_1594)) {
+        event->accept(); // swallowed: no default handling
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TfrmDovarn::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+#ifdef Q_OS_WIN
+    if (eventType == "windows_generic_MSG" && static_cast<MSG *>(message)->message == 0x063A) {
+        *result = 0;
+        return true;
+    }
+#endif
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+// --- navigation ----------------------------------------------------------------------
+
+void TfrmDovarn::BuildNavigation()
+{
+    {
+        UpdatesSuspended suspended(tvYwlb);
+        tvYwlb->Suspended = true;
+        // Frames of the deleted leaves stay: the window owns them.
+        tvYwlb->clear();
+        m_firstLeaf = nullptr;
+        AddNavItem(QString(), kLeafCaption, 1, &SHOW_Showdovarn_List);
+        tvYwlb->expandAll();
+        if (tvYwlb->topLevelItemCount() > 0)
+            tvYwlb->scrollToItem(tvYwlb->topLevelItem(0), QAbstractItemView::PositionAtTop);
+        tvYwlb->Suspended = false;
+    }
+    if (m_firstLeaf)
+        tvYwlb->setCurrentItem(m_firstLeaf);
+}
+
+void TfrmDovarn::AddNavItem(const QString &path, const QString &caption, std::int32_t ywlb,
+                            TListFactory factory)
+{
+    if (!factory)
+        return;
+    TYwlbNode *folder = nullptr;
+    const QString trimmed = path.trimmed();
+    if (!trimmed.isEmpty()) {
+        for (const QString &part : StrToArray(trimmed, QStringLiteral("|")))
+            folder = FindOrAddFolder(part, folder);
+    }
+    auto *node = new TYwlbNode(ywlb, factory);
+    node->setText(0, caption);
+    node->setIcon(0, nodeIcon(2, 3));
+    if (folder)
+        folder->addChild(node);
+    else
+        tvYwlb->addTopLevelItem(node);
+    if (!m_firstLeaf)
+        m_firstLeaf = node;
+}
+
+TYwlbNode *TfrmDovarn::FindOrAddFolder(const QString &part, TYwlbNode *parent)
+{
+    if (parent) {
+        for (int i = parent->childCount() - 1; i >= 0; --i)
+            if (parent->child(i)->text(0) == part)
+                return static_cast<TYwlbNode *>(parent->child(i));
+    } else {
+        // Every node of the tree, at any depth, from the last to the first.
+        std::vector<QTreeWidgetItem *> all;
+        for (QTreeWidgetItemIterator it(tvYwlb); *it; ++it)
+            all.push_back(*it);
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if ((*it)->text(0) == part)
+                return static_cast<TYwlbNode *>(*it);
+    }
+    auto *folder = new TYwlbNode(0, nullptr);
+    folder->setText(0, part);
+    folder->setIcon(0, nodeIcon(1, 1));
+    if (parent)
+        parent->addChild(folder);
+    else
+        tvYwlb->addTopLevelItem(folder);
+    return folder;
+}
+
+TYwlbNode *TfrmDovarn::SelectedLeaf() const
+{
+    auto *node = static_cast<TYwlbNode *>(tvYwlb->currentItem());
+    return node && node->IsLeaf() ? node : nullptr;
+}
+
+TBaseListFrame *TfrmDovarn::CurrentFrame() const
+{
+    TYwlbNode *leaf = SelectedLeaf();
+    return leaf ? qobject_cast<TBaseListFrame *>(leaf->ListFrame.data()) : nullptr;
+}
+
+bool TfrmDovarn::tvYwlbChanging(QTreeWidgetItem *node)
+{
+    return node && static_cast<TYwlbNode *>(node)->IsLeaf();
+}
+
+bool TfrmDovarn::tvYwlbCollapsing(QTreeWidgetItem *)
+{
+    return false;
+}
+
+void TfrmDovarn::tvYwlbChange(QTreeWidgetItem *item)
+{
+    if (m_destroying || !item)
+        return;
+    auto *node = static_cast<TYwlbNode *>(item);
+    if (!node->ListFrame && node->ListFactory) {
+        node->ListFrame =
+            node->ListFactory(pnlClient, node->Ywlb, &TfrmDovarn::GetListParamsCallback, this);
+        if (auto *frame = qobject_cast<TBaseListFrame *>(node->ListFrame.data()))
+            installRules(*frame);
+    }
+    QCoreApplication::processEvents();
+    if (m_destroying || !node->ListFrame)
+        return;
+    if (auto *frame = qobject_cast<TBaseListFrame *>(node->ListFrame.data()))
+        bindToolBar(*node, *frame);
+    else
+        node->ListFrame->raise();
+}
+
+// --- binding the tool bar ------------------------------------------------------------
+
+void TfrmDovarn::installRules(TBaseListFrame &frame)
+{
+    frame.acOpen->OnUpdate = [this](TAction &a) { OpenUpdate(a); };
+    frame.acAdd->OnUpdate = [this](TAction &a) { AddUpdate(a); };
+    frame.acEdit->OnUpdate = [this](TAction &a) { EditUpdate(a); };
+    frame.acDel->OnUpdate = [this](TAction &a) { DelUpdate(a); };
+    frame.setSortEnabled(true);
+    frame.MultiSelectAction = [this](QObject *sender, ym::Variant &selects, const QString &act) {
+        CheckMultiSelectAction(sender, selects, act);
+    };
+    if (auto *excel = qobject_cast<TAction *>(frame.property("acExcel").value<QObject *>())) {
+        excel->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
+        excel->setImageIndex(btnExcel->property("ImageIndex").toInt());
+    }
+    if (auto *print = qobject_cast<TAction *>(frame.property("acPrint").value<QObject *>())) {
+        print->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
+        print->setImageIndex(btnPrint->property("ImageIndex").toInt());
+    }
+}
+
+void TfrmDovarn::bindToolBar(TYwlbNode &node, TBaseListFrame &frame)
+{
+    frame.RefreshData();
+    frame.SetZOrder(true);
+
+    PrintAction->setSource(&frame);
+    PrintAction->setTitle(node.text(0));
+    ExportAction->setSource(&frame);
+    ExportAction->setTitle(node.text(0));
+    ExportAction->setFileName(node.text(0));
+
+    bindButton(BtnOpen, frame.acOpen);
+    bindButton(btnAdd, frame.acAdd);
+    bindButton(btnEdit, frame.acEdit);
+    bindButton(btnDel, frame.acDel);
+    bindButton(btnRefresh, frame.acRefresh);
+    bindButton(btnClose, frame.acClose);
+    auto *excel = qobject_cast<TAction *>(frame.property("acExcel").value<QObject *>());
+    bindButton(btnExcel, excel ? excel : ExportAction);
+    auto *print = qobject_cast<TAction *>(frame.property("acPrint").value<QObject *>());
+    bindButton(btnPrint, print ? print : PrintAction);
+}
+
+void TfrmDovarn::bindButton(QToolButton *button, TAction *action)
+{
+    if (QAction *previous = button->defaultAction()) {
+        if (previous == action)
+            return;
+        button->removeAction(previous);
+    }
+    // The tool bar shows the picture of the action's image index.
+    if (action->icon().isNull()) {
+        const int index = action->ImageIndex() >= 0 ? action->ImageIndex()
+                                                    : button->property("ImageIndex").toInt();
+        action->setIcon(ToolbarPicture(index));
+    }
+    button->setDefaultAction(action);
+}
+
+// --- enable rules --------------------------------------------------------------------
+
+bool TfrmDovarn::frameReady(const TBaseListFrame &frame) const
+{
+    const ui::TADODataSet *dataSet = frame.dsData ? frame.dsData->DataSet() : nullptr;
+    return dataSet && dataSet->Active() && !dataSet->IsEmpty();
+}
+
+bool TfrmDovarn::isCurrentFrameAction(const TAction &action) const
+{
+    TBaseListFrame *frame = CurrentFrame();
+    return frame && action.ActionList() && action.ActionList()->parent() == frame;
+}
+
+void TfrmDovarn::OpenUpdate(TAction &sender)
+{
+    TBaseListFrame *frame = CurrentFrame();
+    sender.setEnabled(isCurrentFrameAction(sender) && frameReady(*frame) &&
+                      (!frame->MultiSelect() || frame->SelectedIDs()->Count() == 1));
+}
+
+void TfrmDovarn::AddUpdate(TAction &sender)
+{
+    sender.setEnabled(isCurrentFrameAction(sender) &&
+                      (GetFormGrantFunc(this) & Grant::AddEdit) != 0);
+}
+
+void TfrmDovarn::EditUpdate(TAction &sender)
+{
+    ym::Variant selects;
+    TBaseListFrame *frame = CurrentFrame();
+    CheckMultiSelectAction(frame, selects, QStringLiteral("edit"));
+    const bool single = !frame || !frame->MultiSelect() || frame->SelectedIDs()->Count() == 1;
+    sender.setEnabled(selects.isArray() && !selects.array().empty() &&
+                      selects.array()[0] == ym::Variant(1) && single);
+}
+
+void TfrmDovarn::DelUpdate(TAction &sender)
+{
+    ym::Variant selects;
+    CheckMultiSelectAction(CurrentFrame(), selects, QStringLiteral("delete"));
+    sender.setEnabled(!selects.isNull());
+}
+
+void TfrmDovarn::ExportUpdate(TAction &sender)
+{
+    TBaseListFrame *frame = CurrentFrame();
+    if (!frame)
+        return; // no list in front: the action keeps its state
+    sender.setEnabled(frameReady(*frame) && bool(sender.OnExecute));
+}
+
+// --- the parameter callback ----------------------------------------------------------
+
+bool TfrmDovarn::GetListParamsCallback(void *window, QString &params)
+{
+    return static_cast<TfrmDovarn *>(window)->GetListParams(params);
+}
+
+bool TfrmDovarn::GetListParams(QString &params)
+{
+    TYwlbNode *leaf = SelectedLeaf();
+    if (!leaf)
+        return false; // nothing is selected: there is no list to fetch for
+    TXMLOperator document(params.isEmpty() ? QStringLiteral("<param/>") : params);
+    document.SetElement(QString(), {"ywlb", "Sclb", "dtpBegin", "dtpEnd"},
+                        {ym::Variant(leaf->Ywlb), GetVarValue(cbbSc->GetValue()),
+                         GetVarValue(ymDateToStr(dtpBegin->DateTime())),
+                         GetVarValue(ymDateToStr(dtpEnd->DateTime()))});
+    params = document.Xml();
+    return true;
+}
+
+// --- filter bar ----------------------------------------------------------------------
+
+void TfrmDovarn::refreshCurrent()
+{
+    if (TBaseListFrame *frame = CurrentFrame())
+        frame->RefreshData();
+}
+
+void TfrmDovarn::cbbScChange()
+{
+    refreshCurrent();
+}
+
+void TfrmDovarn::dtpBeginChange()
+{
+    if (dtpBegin->DateTime() > dtpEnd->DateTime())
+        dtpEnd->SetDateTime(dtpBegin->DateTime());
+    refreshCurrent();
+}
+
+void TfrmDovarn::dtpEndChange()
+{
+    if (dtpBegin->DateTime() > dtpEnd->DateTime())
+        dtpBegin->SetDateTime(dtpEnd->DateTime());
+    refreshCurrent();
+}
+
+void TfrmDovarn::edtFilterChange()
+{
+    ApplyCodeFilter();
+}
+
+void TfrmDovarn::ApplyCodeFilter()
+{
+    TBaseListFrame *frame = CurrentFrame();
+    ui::TADODataSet *dataSet = frame ? frame->dsData->DataSet() : nullptr;
+    // The grid hears one change for the whole re-filtering.
+    const ControlsDisabled disabled(dataSet);
+
+    QString text = cbbCodePos->text();
+    QString field;
+    const QString kind = cbbPosType->GetValue();
+    if (kind == QLatin1String("1"))
+        field = QStringLiteral("VC_ZQDM");
+    else if (kind == QLatin1String("2"))
+        field = QStringLiteral("VC_ZQJC");
+    else if (kind == QLatin1String("3"))
+        field = QStringLiteral("VC_ISIN");
+
+    if (dataSet && (text.isEmpty() || field.isEmpty() || dataSet->IsEmpty())) {
+        // All loaded records show again. (A new filter below replaces the old one in
+        // one step, so typing re-filters without first showing everything.)
+        dataSet->setFiltered(false);
+        dataSet->setFilter(QString());
+    }
+    if (text.isEmpty() || field.isEmpty())
+        return;
+
+    const bool anywhere = kind == QLatin1String("2") || text.startsWith(QLatin1Char('%')) ||
+                          text.startsWith(QLatin1Char('*'));
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString expression = field + QStringLiteral(" like  '") +
+                               (anywhere ? QStringLiteral("%") : QString()) + text +
+                               QStringLiteral("%'");
+
+    if (dataSet && dataSet->Active() && !dataSet->IsEmpty() && dataSet->RecordCount() > 0) {
+        dataSet->setFilter(expression);
+        dataSet->setFiltered(true);
+        if (listframe::TSelectedIDs *selected = frame->SelectedIDs())
+            selected->Clear();
+        dataSet->First();
+    }
+}
+
+void TfrmDovarn::CheckMultiSelectAction(QObject *sender, ym::Variant &selects, const QString &act)
+{
+    selects = ym::Variant();
+    const QString word = act.toLower();
+    TBaseListFrame *frame = CurrentFrame();
+    if (!frame || sender != frame || !frameReady(*frame))
+        return;
+    listframe::TSelectedIDs *selected = frame->SelectedIDs();
+    if (selected && selected->IsEmpty())
+        return;
+
+    int needed = 0;
+    if (word == QLatin1String("edit"))
+        needed = Grant::AddEdit;
+    else if (word == QLatin1String("delete"))
+        needed = Grant::Delete;
+    if (needed == 0 || (GetFormGrantFunc(this) & needed) == 0)
+        return;
+
+    ym::VariantArray answer;
+    if (!selected) {
+        answer = {ym::Variant(1), frame->GetCurrentNodeID()};
+    } else {
+        answer.reserve(std::size_t(selected->Count()) + 1);
+        answer.emplace_back(selected->Count());
+        for (const ym::Variant &key : selected->Keys())
+            answer.push_back(key);
+    }
+    selects = ym::Variant(std::move(answer));
+}
+
+} // namespace ym::mainwindow

@@ -1,0 +1,165 @@
+// The host application: its options, the appearance block it hands to the modules,
+// and dovarn-host itself, run the way the README runs it, rendering its window.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/hostappearance.h"
+#include "app/hostoptions.h"
+
+#include <gtest/gtest.h>
+
+using ym::app::HostAppearanceBlock;
+using ym::app::parseHostOptions;
+
+namespace {
+
+TEST(HostOptions, ModesAndValues)
+{
+    QString error;
+    const auto defaults = parseHostOptions({}, &error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->listOnly);
+    EXPECT_EQ(defaults->user, QStringLiteral("admin"));
+    EXPECT_EQ(defaults->config.backend, ym::server::ServerConfig::Backend::SQLite);
+    EXPECT_EQ(defaults->config.sqlitePath, ym::server::Server::defaultSqlitePath());
+
+    const auto all = parseHostOptions({"list", "--database", "/tmp/x.sqlite", "--user", "viewer",
+                                       "--screenshot", "s.png", "--maximized"},
+                                      &error);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->listOnly);
+    EXPECT_EQ(all->config.sqlitePath, QStringLiteral("/tmp/x.sqlite"));
+    EXPECT_EQ(all->user, QStringLiteral("viewer"));
+    EXPECT_EQ(all->screenshot, QStringLiteral("s.png"));
+    EXPECT_TRUE(all->maximized);
+
+    const auto pg = parseHostOptions({"--pg", "host=/run/pg dbname=dovarn"}, &error);
+    ASSERT_TRUE(pg);
+    EXPECT_EQ(pg->config.backend, ym::server::ServerConfig::Backend::PostgreSQL);
+    EXPECT_EQ(pg->config.pgConnInfo, QStringLiteral("host=/run/pg dbname=dovarn"));
+}
+
+TEST(HostOptions, BadCombinationsAreRefusedWithAReason)
+{
+    struct Case
+    {
+        QStringList arguments;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {{"--database", "a", "--pg", "b"}, "exclude"}, {{"--user"}, "needs a value"},
+        {{"--screenshot", ""}, "needs a value"},       {{"--colour", "red"}, "unknown"},
+        {{"--user", "a", "list"}, "unknown"}, // the mode word comes first
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_FALSE(parseHostOptions(c.arguments, &error)) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
+}
+
+TEST(HostAppearance, WritesTheLightSchemeLittleEndianAndRemovesItsName)
+{
+    const std::int64_t handle = 990000 + QCoreApplication::applicationPid() % 1000;
+    const std::string name = HostAppearanceBlock::nameFor(handle);
+    EXPECT_EQ(name, "GlobalMemoryVariantOf" + std::to_string(handle));
+    {
+        HostAppearanceBlock block(handle);
+        block.writeLightScheme();
+        EXPECT_EQ(block.color(HostAppearanceBlock::RowColor), 0x00FFFFFFu);
+        EXPECT_EQ(block.color(HostAppearanceBlock::HighlightRowColor), 0x00F7E4CCu); // 0x00BBGGRR
+        // A module of the process reads the same bytes.
+        ym::os::SharedMemory reader = ym::os::SharedMemory::openExisting(name);
+        const auto *bytes = static_cast<const unsigned char *>(reader.data());
+        EXPECT_EQ(bytes[HostAppearanceBlock::HighlightRowColor], 0xCC); // red first
+        EXPECT_EQ(bytes[HostAppearanceBlock::HighlightRowColor + 2], 0xF7);
+        EXPECT_NE(block.color(HostAppearanceBlock::EvenRowColor),
+                  block.color(HostAppearanceBlock::RowColor));
+    }
+    EXPECT_THROW(ym::os::SharedMemory::openExisting(name), ym::os::SystemError);
+}
+
+// dovarn-host as a subprocess on the offscreen platform.
+struct HostRun
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+HostRun runHost(const QStringList &arguments, const QTemporaryDir &home)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path()); // settings and data stay in the test
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(YM_HOST_EXE), arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class HostRunTest : public testing::Test
+{
+protected:
+    QString file(const char *name) const { return home.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir home;
+};
+
+TEST_F(HostRunTest, ScreenshotOfTheWindowAtItsDesignSize)
+{
+    const HostRun run =
+        runHost({"--database", file("dovarn.sqlite"), "--screenshot", file("w.png")}, home);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage shot(file("w.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(1044, 529));
+    EXPECT_TRUE(QFile::exists(file("dovarn.sqlite"))); // created with its sample
+}
+
+TEST_F(HostRunTest, ListOnlyModeEmbedsTheList)
+{
+    const HostRun run =
+        runHost({"list", "--database", file("dovarn.sqlite"), "--screenshot", file("l.png")}, home);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(QImage(file("l.png")).isNull());
+}
+
+TEST_F(HostRunTest, MissingModuleIsAClearMessage)
+{
+    const HostRun run = runHost({"--database", file("dovarn.sqlite"), "--module",
+                                 file("nowhere/libymDovarn.so"), "--screenshot", file("x.png")},
+                                home);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("找不到债券违约公告模块")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("nowhere/libymDovarn.so")));
+    EXPECT_FALSE(QFile::exists(file("x.png")));
+}
+
+TEST_F(HostRunTest, BadOptionsAreAUsageError)
+{
+    const HostRun run = runHost({"--database", "a", "--pg", "b"}, home);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("usage: dovarn-host")));
+}
+
+TEST_F(HostRunTest, UnopenableDatabaseIsReported)
+{
+    QFile blocker(file("notadir"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const HostRun run =
+        runHost({"--database", file("notadir/db.sqlite"), "--screenshot", file("y.png")}, home);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("无法打开数据库"))) << run.err.toStdString();
+}
+
+} // namespace
