@@ -1,6 +1,7 @@
 #include "host/tb/dataservice.h"
 #include "host/tb/grants.h"
 #include "host/tb/recordsetxml.h"
+#include "tests/host/serverfixture.h"
 #include "tests/host/testbackend.h"
 
 #include <QWidget>
@@ -86,21 +87,103 @@ TEST(XmlToRecordSet, ReadsRowsetsAndRefusesTheRest)
     EXPECT_FALSE(XmlToRecordSet(QString()));
 }
 
-TEST(GetFormGrantFunc, AnswersTheModulesRights)
+TEST(XmlToRecordSet, ReadsTheServersAnswer)
 {
-    test::TestBackend backend;
-    backend.setRights("ymDovarn", 3);
-    backend.setRights("other", 1);
+    test::ServerFixture server;
+    ASSERT_TRUE(server.isOpen());
+    ym::Variant result;
+    std::string error;
+    ASSERT_EQ(BussinessMethod("Stock_List", R"(<param ZQLB="2" SCLB=""/>)", result, error), 0)
+        << error;
+    const ym::ado::RecordSetPtr records = XmlToRecordSet(result);
+    ASSERT_TRUE(records);
+    const QVariant bonds = server.queryValue("SELECT COUNT(*) FROM securities WHERE zqlb = 2");
+    ASSERT_GT(bonds.toInt(), 0);
+    EXPECT_EQ(records->recordCount(), static_cast<std::size_t>(bonds.toInt()));
+
+    // Field names in any case; a Null text stays Null.
+    const QVariant beijing = server.queryValue(
+        "SELECT l_zqnm FROM securities WHERE zqlb = 2 AND vc_scbm = 'BJ' ORDER BY l_zqnm");
+    const QVariant shanghai = server.queryValue("SELECT l_zqnm FROM securities WHERE zqlb = 2 AND "
+                                                "vc_scbm IS NULL AND l_sclb = 1 ORDER BY l_zqnm");
+    ASSERT_TRUE(beijing.isValid() && shanghai.isValid()) << "the sample has both";
+    int seen = 0;
+    for (records->moveFirst(); !records->eof(); records->moveNext()) {
+        const auto zqnm = TpsADOData::GetFieldValue(*records, "L_ZQNM").toInt();
+        ASSERT_TRUE(zqnm);
+        if (*zqnm == beijing.toInt()) {
+            EXPECT_EQ(TpsADOData::GetFieldValue(*records, "VC_SCBM"), ym::Variant("BJ"));
+            ++seen;
+        } else if (*zqnm == shanghai.toInt()) {
+            EXPECT_TRUE(TpsADOData::GetFieldValue(*records, "vc_scbm").isNull());
+            EXPECT_EQ(TpsADOData::GetFieldValue(*records, "l_sclb"), ym::Variant(1));
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 2);
+}
+
+// The sample's users hold every combination of the two rights on the module.
+struct RightsCase
+{
+    const char *user;
+    int rights;
+};
+
+void PrintTo(const RightsCase &c, std::ostream *os)
+{
+    *os << '"' << c.user << "\" with rights " << c.rights;
+}
+
+class GetFormGrantFuncUsers : public testing::TestWithParam<RightsCase>
+{
+};
+
+TEST_P(GetFormGrantFuncUsers, AnswersTheUsersRightsOnTheModule)
+{
+    // A right on another module, which the window may name.
+    test::ServerFixture server(
+        {{"INSERT INTO user_rights (user_id, module, rights) VALUES (?, 'other', 1)", {"admin"}}},
+        GetParam().user);
+    ASSERT_TRUE(server.isOpen());
     QWidget window;
-    EXPECT_EQ(GetFormGrantFunc(&window), 3);
-    EXPECT_EQ(backend.calls().back().method, "Host_UserRights");
+    EXPECT_EQ(GetFormGrantFunc(&window), GetParam().rights);
+    EXPECT_EQ(GetFormGrantFunc(nullptr), GetParam().rights);
+    const std::vector<test::AnsweredCall> asked = server.callsOf("Host_UserRights");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back().params, R"(<param Module="ymDovarn"/>)");
+
     window.setProperty("ModuleName", "other");
-    EXPECT_EQ(GetFormGrantFunc(&window), 1);
+    EXPECT_EQ(GetFormGrantFunc(&window), std::string(GetParam().user) == "admin" ? 1 : 0);
     window.setProperty("ModuleName", "none");
     EXPECT_EQ(GetFormGrantFunc(&window), 0);
+}
 
-    backend.fail("Host_UserRights", -1, "服务器无响应");
-    EXPECT_EQ(GetFormGrantFunc(nullptr), 0) << "no rights when the server cannot answer";
+INSTANTIATE_TEST_SUITE_P(SampleUsers, GetFormGrantFuncUsers,
+                         testing::Values(RightsCase{"admin", 3}, RightsCase{"editor", 1},
+                                         RightsCase{"auditor", 2}, RightsCase{"viewer", 0},
+                                         RightsCase{"", 0}),
+                         [](const auto &info) {
+                             return std::string(*info.param.user ? info.param.user : "nobody");
+                         });
+
+TEST(GetFormGrantFunc, NoRightsWhenTheServerRefuses)
+{
+    test::ServerFixture server({}, "admin");
+    ASSERT_TRUE(server.isOpen());
+    QWidget window;
+    ASSERT_EQ(GetFormGrantFunc(&window), 3);
+    // A module name longer than the server takes: the look-up fails.
+    window.setProperty("ModuleName", QString(51, u'm'));
+    EXPECT_EQ(GetFormGrantFunc(&window), 0) << "no rights when the server cannot answer";
+    ASSERT_FALSE(server.calls().empty());
+    EXPECT_LT(server.calls().back().status, 0);
+    EXPECT_FALSE(server.calls().back().error.empty());
+
+    // The data service itself down.
+    test::ScopedBusinessBackend disconnected({});
+    window.setProperty("ModuleName", QVariant());
+    EXPECT_EQ(GetFormGrantFunc(&window), 0);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 #include "host/dll/ymskin.h"
 #include "host/lib/dates.h"
 #include "host/tb/libproc.h"
-#include "tests/host/testbackend.h"
+#include "host/tb/recordsetxml.h"
+#include "tests/host/serverfixture.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -13,20 +14,38 @@
 
 namespace {
 
+// The day count of the NOW field of a recorded Host_DatabaseDate answer.
+double answeredNow(const test::AnsweredCall &call)
+{
+    const ym::ado::RecordSetPtr records = XmlToRecordSet(call.xml);
+    if (!records || records->recordCount() != 1)
+        return -1;
+    records->moveFirst();
+    return records->value("NOW").toDate().value_or(ym::DateTime{-1}).days;
+}
+
 TEST(ymCommon, FillDictionaryToItems)
 {
-    test::TestBackend backend;
-    backend.setDictionary("交易市场", {{"1", "上海"}, {"2", "深圳"}, {"3", "银行间"}});
-    backend.setDictionary("a\"b", {{"k", "引号字典"}});
+    test::ServerFixture server({{"INSERT INTO dictionary (dict_name, entry_key, caption, seq) "
+                                 "VALUES (?, ?, ?, 1)",
+                                 {"a\"b", "k", "引号字典"}}});
+    ASSERT_TRUE(server.isOpen());
     const auto fill = GetLibProc<FillDictionaryToItemsFunc>("ymCommon", "FillDictionaryToItems");
     ASSERT_NE(fill, nullptr);
 
     QStringList keys{"old"}, captions{"old"};
     const QString market = "交易市场";
-    EXPECT_EQ(fill(&market, &keys, &captions), 3);
-    EXPECT_EQ(keys, QStringList({"1", "2", "3"}));
-    EXPECT_EQ(captions, QStringList({"上海", "深圳", "银行间"}));
-    EXPECT_EQ(backend.calls().back().params, R"(<param Name="交易市场"/>)");
+    EXPECT_EQ(fill(&market, &keys, &captions), 4);
+    EXPECT_EQ(keys, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(captions,
+              QStringList({"上海证券交易所", "深圳证券交易所", "银行间市场", "北京证券交易所"}));
+    EXPECT_EQ(server.calls().back().params, R"(<param Name="交易市场"/>)");
+
+    // The user list is the users themselves.
+    const QString users = "用户列表";
+    EXPECT_EQ(fill(&users, &keys, &captions), 4);
+    EXPECT_EQ(keys, QStringList({"admin", "auditor", "editor", "viewer"}));
+    EXPECT_EQ(captions, QStringList({"系统管理员", "李建国", "王晓燕", "张伟"}));
 
     const QString quoted = "a\"b";
     EXPECT_EQ(fill(&quoted, &keys, nullptr), 1) << "the name travels escaped";
@@ -36,22 +55,28 @@ TEST(ymCommon, FillDictionaryToItems)
     EXPECT_EQ(fill(&unknown, &keys, &captions), 0);
     EXPECT_TRUE(keys.isEmpty());
 
-    backend.fail("Host_Dictionary", -1, "服务器无响应");
+    // A name longer than the server takes: the look-up fails and the lists are empty.
+    const QString tooLong(21, u'字');
     captions = QStringList{"old"};
-    EXPECT_EQ(fill(&market, nullptr, &captions), 0);
+    EXPECT_EQ(fill(&tooLong, nullptr, &captions), 0);
     EXPECT_TRUE(captions.isEmpty());
+    EXPECT_LT(server.calls().back().status, 0);
 }
 
 TEST(ymCommon, GetDatabaseDate)
 {
-    test::TestBackend backend;
-    const ym::DateTime serverNow = *ym::makeDateTime({2024, 6, 30, 16, 5, 0, 0});
-    backend.setDatabaseDate(serverNow);
+    test::ServerFixture server;
+    ASSERT_TRUE(server.isOpen());
     const auto databaseDate = GetLibProc<GetDatabaseDateFunc>("ymCommon", "GetDatabaseDate");
     ASSERT_NE(databaseDate, nullptr);
-    EXPECT_DOUBLE_EQ(databaseDate(), serverNow.days);
+    const double now = databaseDate();
+    const std::vector<test::AnsweredCall> asked = server.callsOf("Host_DatabaseDate");
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked[0].status, 0) << asked[0].error;
+    EXPECT_DOUBLE_EQ(now, answeredNow(asked[0])) << "the server's date and time";
 
-    backend.fail("Host_DatabaseDate", -1, "服务器无响应");
+    // The data service down: the local clock.
+    test::ScopedBusinessBackend disconnected({});
     EXPECT_LT(std::fabs(databaseDate() - ymNow().days), 1.0 / 24) << "the local clock";
 }
 

@@ -1,26 +1,24 @@
 #pragma once
 
-// A business-method backend for tests of the host libraries: it answers the host
-// look-ups (dictionaries, database date, rights) and "Stock_List" from tables the
-// test fills, as rowset XML written by the record-set writer, and records every
-// call. It installs itself through SetBusinessBackend and uninstalls at its end.
+// A business-method backend of fixed answers, for the cases the real server
+// (serverfixture.h) cannot give: records its schema never holds (a Null text) and
+// failures it never reports (one without an error text). It answers "Stock_List"
+// from rows the test sets, as rowset XML written by the record-set writer, and any
+// method with the failure the test chose for it. It is the data service's backend
+// from its start to its end, when the backend before it comes back.
 
 #include "platform/ado/recordset.h"
 #include "platform/rtl/variant.h"
+#include "tests/host/scopedbackend.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace test {
-
-struct Call
-{
-    std::string method;
-    std::string params;
-};
 
 // Rowset XML of the given fields and rows (values converted to the field types).
 std::string rowsetXml(const std::vector<ym::ado::FieldDef> &fields,
@@ -30,20 +28,13 @@ class TestBackend final
 {
 public:
     TestBackend();
-    ~TestBackend();
     TestBackend(const TestBackend &) = delete;
     TestBackend &operator=(const TestBackend &) = delete;
 
-    void setDictionary(const std::string &name,
-                       std::vector<std::pair<std::string, std::string>> entries);
-    void setDatabaseDate(ym::DateTime now) { m_now = now; }
-    void setRights(const std::string &module, int rights) { m_rights[module] = rights; }
     // Rows of l_zqnm, vc_isin, vc_zqdm, vc_zqmc, vc_scbm, l_sclb.
     void setStocks(std::vector<std::vector<ym::Variant>> rows) { m_stocks = std::move(rows); }
     // The method answers this failure from now on.
     void fail(const std::string &method, std::int32_t status, std::string error);
-
-    const std::vector<Call> &calls() const { return m_calls; }
 
 private:
     struct Failure
@@ -52,12 +43,9 @@ private:
         std::string error;
     };
 
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_dictionaries;
-    ym::DateTime m_now{};
-    std::map<std::string, int> m_rights;
     std::vector<std::vector<ym::Variant>> m_stocks;
     std::map<std::string, Failure> m_failures;
-    std::vector<Call> m_calls;
+    std::optional<ScopedBusinessBackend> m_installed; // last: goes first
 };
 
 } // namespace test

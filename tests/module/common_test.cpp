@@ -3,10 +3,12 @@
 #include "host/lib/inifile.h"
 #include "host/lib/msgbox.h"
 #include "host/tb/libproc.h"
+#include "host/tb/recordsetxml.h"
 #include "module/appearance.h"
 #include "module/common.h"
 #include "module/lifecycle.h"
 #include "tests/host/qtprinters.h"
+#include "tests/host/serverfixture.h"
 #include "tests/host/testbackend.h"
 
 #include <QDialog>
@@ -25,12 +27,42 @@ struct Shown
     int flags;
 };
 
+// Securities of class 2 that the sample lacks: codes without an ISIN (the server
+// keeps an empty text, never Null), a short ISIN, a market with a code of its own and
+// a market category outside the named three.
+const char *const InsertSecurity =
+    "INSERT INTO securities (l_zqnm, vc_zqdm, vc_isin, vc_zqmc, vc_zqjc, l_sclb, vc_scbm, "
+    "zqlb, vc_jsbz) VALUES (?, ?, ?, ?, ?, ?, ?, 2, '元')";
+const QVariant NullText = QVariant(QMetaType(QMetaType::QString));
+
+std::vector<test::Statement> extraSecurities()
+{
+    return {
+        {InsertSecurity, {90001, "600001", "", "浦发转债", "浦发转债", 1, NullText}},
+        {InsertSecurity, {90002, "X1", "XS1234567890", "美元债", "美元债", 3, NullText}},
+        {InsertSecurity, {90003, "123456", "", "五号债", "五号债", 5, NullText}},
+        {InsertSecurity, {90004, "000002", "", "深债", "深债", 2, NullText}},
+        {InsertSecurity, {90005, "1", "CN0001", "有编码", "有编码", 3, "IB"}},
+    };
+}
+
 class CommonUnit : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(TryStartModule()) << ModuleStartError(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(TryStartModule()) << ModuleStartError();
+        ASSERT_TRUE(server.isOpen());
+    }
 
-    test::TestBackend backend;
+    // The caption FillStockList gave the security with this internal number.
+    static QString captionOf(const QStringList &keys, const QStringList &captions, int zqnm)
+    {
+        const qsizetype at = keys.indexOf(QString::number(zqnm));
+        return at < 0 || at >= captions.size() ? QStringLiteral("<missing>") : captions.at(at);
+    }
+
+    test::ServerFixture server{extraSecurities()};
     std::vector<Shown> shown;
     ScopedMsgBoxPresenter presenter{[this](const QString &t, const QString &c, int f) {
         shown.push_back({t, c, f});
@@ -40,84 +72,226 @@ protected:
 
 TEST_F(CommonUnit, StockCaptions)
 {
-    backend.setStocks({
-        {101, ym::Variant(), "600001", "浦发转债", ym::Variant(), 1},
-        {102, "XS1234567890", "X1", "美元债", ym::Variant(), 3},
-        {103, ym::Variant(), "123456", "五号债", ym::Variant(), 5},
-        {104, "", "000002", "深债", ym::Variant(), 2},
-        {105, "CN0001", "1", "有编码", "IB", 3},
-    });
     QStringList keys{"old"}, captions{"old"};
-    EXPECT_EQ(FillStockList("2", "", &keys, &captions), 5);
-    EXPECT_EQ(keys, QStringList({"101", "102", "103", "104", "105"}));
-    EXPECT_EQ(captions,
-              QStringList({"600001  浦发转债(SH)", "XS1234567890美元债(YH)", "123456  五号债(5)",
-                           "000002  深债(SZ)", "CN0001  有编码(IB)"}));
-    EXPECT_EQ(backend.calls().back().method, "Stock_List");
-    EXPECT_EQ(backend.calls().back().params, R"(<param ZQLB="2" SCLB=""/>)");
+    const int bonds = server.queryValue("SELECT COUNT(*) FROM securities WHERE zqlb = 2").toInt();
+    ASSERT_GT(bonds, 5) << "the sample's bonds and the five added";
+    EXPECT_EQ(FillStockList("2", "", &keys, &captions), bonds);
+    EXPECT_EQ(keys.size(), bonds);
+    EXPECT_EQ(captions.size(), bonds);
+    EXPECT_EQ(captionOf(keys, captions, 90001), "600001  浦发转债(SH)");
+    EXPECT_EQ(captionOf(keys, captions, 90002), "XS1234567890美元债(YH)");
+    EXPECT_EQ(captionOf(keys, captions, 90003), "123456  五号债(5)");
+    EXPECT_EQ(captionOf(keys, captions, 90004), "000002  深债(SZ)");
+    EXPECT_EQ(captionOf(keys, captions, 90005), "CN0001  有编码(IB)");
+    EXPECT_EQ(server.calls().back().method, "Stock_List");
+    EXPECT_EQ(server.calls().back().params, R"(<param ZQLB="2" SCLB=""/>)");
     EXPECT_TRUE(shown.empty());
 
-    // Codes reach the server escaped: the document stays well-formed.
-    EXPECT_EQ(FillStockList("2\" SCLB=\"1", "", &keys, nullptr), 5);
-    EXPECT_EQ(backend.calls().back().params, R"(<param ZQLB="2&quot; SCLB=&quot;1" SCLB=""/>)");
+    // The sample's bonds: a 12-character ISIN straight before the name, and the
+    // suffix of each market (Beijing by its market code).
+    struct MarketCase
+    {
+        int sclb;
+        const char *suffix;
+    };
+    for (const MarketCase market : {MarketCase{1, "(SH)"}, MarketCase{2, "(SZ)"},
+                                    MarketCase{3, "(YH)"}, MarketCase{4, "(BJ)"}}) {
+        SCOPED_TRACE(market.suffix);
+        const QVariantList bond =
+            server.queryRow("SELECT l_zqnm, vc_isin, vc_zqmc FROM securities "
+                            "WHERE zqlb = 2 AND l_sclb = ? AND l_zqnm < 90000 ORDER BY l_zqnm",
+                            {market.sclb});
+        ASSERT_EQ(bond.size(), 3);
+        ASSERT_EQ(bond[1].toString().size(), 12);
+        EXPECT_EQ(captionOf(keys, captions, bond[0].toInt()),
+                  bond[1].toString() + bond[2].toString() + QString::fromUtf8(market.suffix));
+    }
+
+    // One market: only its bonds.
+    const int shanghai =
+        server.queryValue("SELECT COUNT(*) FROM securities WHERE zqlb = 2 AND l_sclb = 1").toInt();
+    EXPECT_EQ(FillStockList("2", "1", &keys, &captions), shanghai);
+    EXPECT_EQ(captions.size(), shanghai);
+    for (const QString &caption : captions)
+        EXPECT_TRUE(caption.endsWith("(SH)")) << caption.toStdString();
+    EXPECT_EQ(captionOf(keys, captions, 90001), "600001  浦发转债(SH)");
 
     TymComboBoxValue box;
     int changes = 0;
     box.OnChange = [&](QObject *) { ++changes; };
-    EXPECT_EQ(FillStockList("2", "", &box), 5);
-    EXPECT_EQ(box.Values(), keys);
-    EXPECT_EQ(box.Items().at(2), "123456  五号债(5)");
+    EXPECT_EQ(FillStockList("2", "", &box), bonds);
+    EXPECT_EQ(box.Values().size(), bonds);
+    EXPECT_EQ(captionOf(box.Values(), box.Items(), 90003), "123456  五号债(5)");
     EXPECT_EQ(changes, 0) << "filling raises no change event";
+}
+
+TEST_F(CommonUnit, StockCodesReachTheServerEscaped)
+{
+    // A quote in the code cannot add an attribute: the server reads the whole text as
+    // the class and refuses it.
+    QStringList keys{"old"};
+    EXPECT_EQ(FillStockList("2\" SCLB=\"1", "", &keys, nullptr), 0);
+    EXPECT_EQ(server.calls().back().params, R"(<param ZQLB="2&quot; SCLB=&quot;1" SCLB=""/>)");
+    EXPECT_EQ(server.calls().back().status, ym::server::Status::BadParameter);
+    EXPECT_TRUE(keys.isEmpty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(R"(“2" SCLB="1”)")) << shown[0].text.toStdString();
+}
+
+// The server's schema keeps every text NOT NULL, so a Null ISIN comes only from
+// another host's server: fixed answers for that case.
+TEST_F(CommonUnit, StockCaptionOfANullIsin)
+{
+    test::TestBackend backend;
+    backend.setStocks({{101, ym::Variant(), "600001", "浦发转债", ym::Variant(), 1},
+                       {103, ym::Variant(), "123456", "五号债", ym::Variant(), 5}});
+    QStringList keys, captions;
+    EXPECT_EQ(FillStockList("2", "", &keys, &captions), 2);
+    EXPECT_EQ(keys, QStringList({"101", "103"}));
+    EXPECT_EQ(captions, QStringList({"600001  浦发转债(SH)", "123456  五号债(5)"}));
 }
 
 TEST_F(CommonUnit, StockListFailure)
 {
-    backend.setStocks({{101, ym::Variant(), "600001", "浦发转债", ym::Variant(), 1}});
-    backend.fail("Stock_List", -2, "没有查询证券的权限");
     QStringList keys{"old"}, captions{"old"};
-    EXPECT_EQ(FillStockList("2", "", &keys, &captions), 0);
+    // A market the server does not know.
+    EXPECT_EQ(FillStockList("2", "9", &keys, &captions), 0);
     EXPECT_TRUE(keys.isEmpty());
     EXPECT_TRUE(captions.isEmpty());
+    const test::AnsweredCall refused = server.calls().back();
+    ASSERT_LT(refused.status, 0);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "没有查询证券的权限");
+    EXPECT_EQ(shown[0].text.toStdString(), refused.error);
+    EXPECT_TRUE(shown[0].text.contains("SCLB")) << shown[0].text.toStdString();
     EXPECT_EQ(shown[0].caption, "获取证券列表");
     EXPECT_EQ(shown[0].flags, 48);
 
-    backend.fail("Stock_List", -2, "");
-    EXPECT_EQ(FillStockList("2", "", &keys, &captions), 0);
-    EXPECT_EQ(shown.size(), 1u) << "an empty error text shows no box";
+    // The server always names the problem; a failure without a text comes only
+    // from another backend.
+    {
+        test::TestBackend backend;
+        backend.fail("Stock_List", -2, "");
+        keys = QStringList{"old"};
+        EXPECT_EQ(FillStockList("2", "", &keys, &captions), 0);
+        EXPECT_TRUE(keys.isEmpty());
+        EXPECT_EQ(shown.size(), 1u) << "an empty error text shows no box";
+    }
+
+    // An answer that is no rowset, which the server never sends.
+    {
+        test::ScopedBusinessBackend unreadable([](std::string_view, std::string_view) {
+            return BusinessAnswer{0, "<xml><broken", {}};
+        });
+        keys = QStringList{"old"};
+        EXPECT_EQ(FillStockList("2", "", &keys, &captions), 0);
+        EXPECT_TRUE(keys.isEmpty());
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_FALSE(shown[1].text.isEmpty());
+        EXPECT_EQ(shown[1].caption, "获取证券列表");
+        EXPECT_EQ(shown[1].flags, 48);
+    }
+
+    // The server is back after them.
+    EXPECT_GT(FillStockList("2", "", &keys, &captions), 0);
 }
 
-TEST_F(CommonUnit, DictionariesAndAccountSets)
+// The sample's dictionaries: the account sets get "key_caption", the others keep
+// the host's captions.
+struct DictionaryCase
 {
-    backend.setDictionary("基金账套", {{"F01", "成长基金"}, {"F02", "稳健基金"}});
-    backend.setDictionary("交易市场", {{"1", "上海"}, {"2", "深圳"}});
-    QStringList keys, captions;
-    EXPECT_EQ(FillDictItems("基金账套", &keys, &captions), 2);
-    EXPECT_EQ(keys, QStringList({"F01", "F02"}));
-    EXPECT_EQ(captions, QStringList({"F01_成长基金", "F02_稳健基金"}));
-    EXPECT_EQ(FillDictItems("交易市场", &keys, &captions), 2);
-    EXPECT_EQ(captions, QStringList({"上海", "深圳"}));
+    const char *name;
+    QStringList keys;
+    QStringList captions;
+};
+
+void PrintTo(const DictionaryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Dictionaries : public CommonUnit, public testing::WithParamInterface<DictionaryCase>
+{
+};
+
+TEST_P(Dictionaries, FillDictItems)
+{
+    const DictionaryCase &expected = GetParam();
+    QStringList keys{"old"}, captions{"old"};
+    EXPECT_EQ(FillDictItems(expected.name, &keys, &captions), expected.keys.size());
+    EXPECT_EQ(keys, expected.keys);
+    EXPECT_EQ(captions, expected.captions);
 
     TymComboBoxValue box;
     int changes = 0;
     box.OnChange = [&](QObject *) { ++changes; };
-    EXPECT_EQ(FillDictItems("交易市场", &box), 2);
-    EXPECT_EQ(box.Values(), QStringList({"1", "2"}));
-    EXPECT_EQ(box.Items(), QStringList({"上海", "深圳"}));
+    EXPECT_EQ(FillDictItems(expected.name, &box), expected.keys.size());
+    EXPECT_EQ(box.Values(), expected.keys);
+    EXPECT_EQ(box.Items(), expected.captions);
     EXPECT_EQ(changes, 0);
+}
+
+std::vector<DictionaryCase> sampleDictionaries()
+{
+    return {
+        {"基金账套",
+         {"F001", "F002", "F003", "F004"},
+         {"F001_稳健增利债券型证券投资基金", "F002_信用精选债券型证券投资基金",
+          "F003_纯债一年定期开放债券型证券投资基金", "F004_货币市场基金"}},
+        {"用户账套",
+         {"001", "002", "003"},
+         {"001_自营投资账套", "002_资产管理账套", "003_企业年金账套"}},
+        {"管理账套",
+         {"M01", "M02", "M03"},
+         {"M01_总部管理账套", "M02_上海分公司管理账套", "M03_深圳分公司管理账套"}},
+        {"交易市场",
+         {"1", "2", "3", "4"},
+         {"上海证券交易所", "深圳证券交易所", "银行间市场", "北京证券交易所"}},
+        {"用户列表",
+         {"admin", "auditor", "editor", "viewer"},
+         {"系统管理员", "李建国", "王晓燕", "张伟"}},
+        {"没有这个字典", {}, {}},
+    };
+}
+
+std::string dictionaryCaseName(const testing::TestParamInfo<DictionaryCase> &info)
+{
+    static const char *const names[] = {"FundSets", "UserSets", "ManagementSets",
+                                        "Markets",  "Users",    "Unknown"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, Dictionaries, testing::ValuesIn(sampleDictionaries()),
+                         dictionaryCaseName);
+
+// The day count of the last database date the server answered.
+ym::DateTime lastAnsweredNow(const test::ServerFixture &server)
+{
+    const std::vector<test::AnsweredCall> asked = server.callsOf("Host_DatabaseDate");
+    if (asked.empty() || asked.back().status < 0)
+        return ym::DateTime{-1};
+    const ym::ado::RecordSetPtr records = XmlToRecordSet(asked.back().xml);
+    if (!records || records->recordCount() != 1)
+        return ym::DateTime{-1};
+    records->moveFirst();
+    return records->value("NOW").toDate().value_or(ym::DateTime{-1});
 }
 
 TEST_F(CommonUnit, DatabaseAndAccountDates)
 {
-    const ym::DateTime serverNow = *ym::makeDateTime({2024, 3, 1, 17, 30, 0, 0});
-    backend.setDatabaseDate(serverNow);
-    EXPECT_EQ(GetDBDate(), serverNow);
+    const ym::DateTime now = GetDBDate();
+    EXPECT_EQ(now, lastAnsweredNow(server)) << "the server's date and time";
+    EXPECT_LT(std::fabs(now.days - ymNow().days), 1.0 / 24);
 
-    // The configuration file is the host executable's path with ".ini".
+    // The configuration file is the host executable's path with ".ini". Each date
+    // is checked against the server's answer to the same call.
+    const auto accountDate = [&](int step) {
+        const ym::DateTime date = GetAccountDate();
+        EXPECT_EQ(date.days, std::trunc(lastAnsweredNow(server).days) + step);
+        EXPECT_EQ(date.days, std::trunc(date.days)) << "no time of day";
+    };
     const QString config = HostConfigFilename();
     ASSERT_FALSE(QFile::exists(config)) << config.toStdString();
-    EXPECT_EQ(GetAccountDate(), *ym::makeDate(2024, 3, 1)) << "no file: the database date";
+    accountDate(0); // no file: the database date
 
     struct Remove
     {
@@ -126,11 +300,12 @@ TEST_F(CommonUnit, DatabaseAndAccountDates)
     } cleanup{config};
     TymIniFile ini(config);
     ini.WriteString("Other", "x", "1");
-    EXPECT_EQ(GetAccountDate(), *ym::makeDate(2024, 3, 1)) << "no key: the database date";
+    accountDate(0); // no key: the database date
     ini.WriteInteger("SysInfo", "AccountDateStep", -1);
-    EXPECT_EQ(GetAccountDate(), *ym::makeDate(2024, 2, 29));
+    accountDate(-1);
     ini.WriteInteger("SysInfo", "AccountDateStep", 2);
-    EXPECT_EQ(GetAccountDate(), *ym::makeDate(2024, 3, 3));
+    accountDate(2);
+    EXPECT_EQ(server.callsOf("Host_DatabaseDate").size(), 5u);
 }
 
 TEST_F(CommonUnit, SkinOnlyWhileTheBlockIsOpen)
@@ -147,7 +322,7 @@ TEST_F(CommonUnit, SkinOnlyWhileTheBlockIsOpen)
 }
 
 // A host library missing, or present without the export: every look-up falls back
-// quietly.
+// quietly, although the server would answer.
 class MissingHostLibraries : public CommonUnit, public testing::WithParamInterface<bool>
 {
 protected:
@@ -164,8 +339,6 @@ protected:
                                     dir.filePath("libymSkin.so")));
         }
         SetHostLibraryDirs({dir.path().toStdString()});
-        backend.setDictionary("交易市场", {{"1", "上海"}});
-        backend.setDatabaseDate(*ym::makeDate(2001, 1, 1));
     }
     void TearDown() override { SetHostLibraryDirs({}); }
 
@@ -191,8 +364,7 @@ TEST_P(MissingHostLibraries, FallBackWithoutError)
     EXPECT_EQ(dialog.font().family(), before);
 
     EXPECT_TRUE(shown.empty()) << "no error is shown";
-    for (const test::Call &call : backend.calls())
-        EXPECT_NE(call.method, "Host_Dictionary");
+    EXPECT_TRUE(server.calls().empty()) << "the server, which would answer, is not asked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingHostLibraries, testing::Values(false, true),

@@ -1,0 +1,70 @@
+#pragma once
+
+// The real server on a temporary SQLite database with its sample, as the data
+// service's backend for the fixture's lifetime (the backend before it comes back at
+// its end). Records the sample lacks are written with Qt SQL before the session
+// opens; every call and its answer are recorded, so a test can compare what a host
+// library made of an answer with the answer itself.
+
+#include "host/server/server.h"
+#include "tests/host/scopedbackend.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+// One SQL statement with its bound values.
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+};
+
+struct AnsweredCall
+{
+    std::string method;
+    std::string params;
+    std::int32_t status = 0;
+    std::string xml;
+    std::string error;
+};
+
+class ServerFixture final
+{
+public:
+    // `before` runs in one transaction on the database that holds the schema and the
+    // sample; then the session opens as `user` (none when empty). A failure fails
+    // the test and leaves the fixture closed.
+    explicit ServerFixture(const std::vector<Statement> &before = {}, const QString &user = {});
+    ~ServerFixture();
+    ServerFixture(const ServerFixture &) = delete;
+    ServerFixture &operator=(const ServerFixture &) = delete;
+
+    bool isOpen() const { return m_server != nullptr; }
+    ym::server::Server &server() { return *m_server; }
+
+    const std::vector<AnsweredCall> &calls() const { return m_calls; }
+    std::vector<AnsweredCall> callsOf(std::string_view method) const;
+
+    // The first row of a query on the database, past the server (empty when there is
+    // none), and its first column (invalid when there is none).
+    QVariantList queryRow(const QString &sql, const QVariantList &values = {}) const;
+    QVariant queryValue(const QString &sql, const QVariantList &values = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<ym::server::Server> m_server;
+    std::vector<AnsweredCall> m_calls;
+    std::unique_ptr<ScopedBusinessBackend> m_backend; // last: goes first
+};
+
+} // namespace test
