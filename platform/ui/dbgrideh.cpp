@@ -8,6 +8,7 @@
 #include "platform/ui/popupmenu.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -639,9 +640,14 @@ void TDBGridEh::paintCell(QPainter &painter, const QRect &rect, int row, int col
             painter.setPen(params.FontColor);
             const QRect text = cell.adjusted(2, 1, -2, -1);
             int flags = int(params.Alignment & Qt::AlignHorizontal_Mask);
-            flags |= column->WordWrap() ? int(Qt::AlignTop | Qt::TextWordWrap)
-                                        : int(Qt::AlignVCenter | Qt::TextSingleLine);
-            painter.drawText(text, flags, params.Text);
+            if (column->WordWrap()) {
+                painter.drawText(text, flags | Qt::AlignTop | Qt::TextWordWrap, params.Text);
+            } else {
+                const detail::FittedText shown = detail::fitCellText(
+                    painter.fontMetrics(), params.Text, text.width(), Qt::Alignment(flags));
+                painter.drawText(text, int(shown.alignment) | Qt::AlignVCenter | Qt::TextSingleLine,
+                                 shown.text);
+            }
         }
     }
 

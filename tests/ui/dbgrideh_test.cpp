@@ -6,9 +6,11 @@
 #include "platform/ui/datasource.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
+#include "platform/ui/gridparts.h"
 #include "platform/ui/popupmenu.h"
 #include "testdata.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -209,6 +211,25 @@ TEST_F(GridTest, CellParamsSeeThePaintedRecordAndColourIt)
             blueText = blueText || image.pixelColor(x, y) == kBlue;
     EXPECT_TRUE(blueText);
     image.save("/tmp/ui-grid-cellparams.png");
+}
+
+// A right-aligned amount that does not fit starts at the left and is cut at the
+// right, so the digits shown are the value's own first digits.
+TEST(GridCellText, TextWiderThanItsCellStartsAtTheLeftEdge)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString amount = QStringLiteral("12,345,678.0000");
+    const int full = metrics.horizontalAdvance(amount);
+
+    const detail::FittedText fits = detail::fitCellText(metrics, amount, full, Qt::AlignRight);
+    EXPECT_EQ(fits.text, amount);
+    EXPECT_EQ(fits.alignment, Qt::AlignRight);
+
+    const detail::FittedText cut = detail::fitCellText(metrics, amount, full / 2, Qt::AlignRight);
+    EXPECT_TRUE(cut.text.startsWith(QStringLiteral("12,"))) << cut.text.toStdString();
+    EXPECT_TRUE(cut.text.endsWith(QChar(0x2026))) << cut.text.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(cut.text), full / 2);
+    EXPECT_EQ(cut.alignment, Qt::AlignLeft);
 }
 
 TEST_F(GridTest, DrawColumnCellPaintsOverTheCell)
