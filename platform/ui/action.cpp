@@ -147,7 +147,7 @@ bool TAction::Update()
 bool TAction::Execute()
 {
     Update();
-    if (!isEnabled() || !OnExecute)
+    if (!Enabled() || !OnExecute)
         return false;
     Handler handler = OnExecute;
     handler(*this);
@@ -208,7 +208,7 @@ bool TActionList::IsShortCut(QKeyCombination key)
         if (!action || !matches(action->shortcut(), key))
             continue;
         action->Update();
-        if (action && action->isEnabled() && action->isVisible() && action->Execute())
+        if (action && action->Enabled() && action->Visible() && action->Execute())
             return true;
     }
     return false;

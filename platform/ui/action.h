@@ -56,8 +56,14 @@ public:
     QKeySequence ShortCut() const { return shortcut(); }
     void setShortCut(const QKeySequence &key) { setShortcut(key); }
 
-    bool Enabled() const { return isEnabled(); }
-    void setEnabled(bool enabled) { QAction::setEnabled(enabled); }
+    // The enabled flag as set: QAction::isEnabled() also reads false while the action
+    // is hidden, but hiding an action does not disable it.
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool enabled)
+    {
+        m_enabled = enabled;
+        QAction::setEnabled(enabled);
+    }
     bool Visible() const { return isVisible(); }
     void setVisible(bool visible) { QAction::setVisible(visible); }
 
@@ -75,6 +81,7 @@ public:
 
 private:
     int m_imageIndex = -1;
+    bool m_enabled = true;
 };
 
 class TActionList : public QObject

@@ -43,9 +43,7 @@ TEST(BaseListFrameTest, ActionsAndPopupItemsAsDesigned)
         EXPECT_EQ(e.action->Hint(), QString::fromUtf8(e.caption));
         EXPECT_EQ(e.action->ImageIndex(), e.image);
         EXPECT_EQ(ym::ui::shortCutToCode(e.action->ShortCut()), e.shortcut);
-        if (e.visible) { // a hidden QAction also reads as disabled
-            EXPECT_EQ(e.action->Enabled(), e.enabled);
-        }
+        EXPECT_EQ(e.action->Enabled(), e.enabled);
         EXPECT_EQ(e.action->Visible(), e.visible);
     }
     const std::vector<ym::ui::TMenuItem *> items = frame.PopupMenu1->Items();

@@ -36,6 +36,23 @@ TEST(Action, ExecuteRunsTheUpdateFirstAndOnlyWhenEnabled)
     EXPECT_EQ(list.ActionByName("acEdit"), &action);
 }
 
+// Hiding an action does not disable it: code that runs it still may.
+TEST(Action, AHiddenActionKeepsItsEnabledState)
+{
+    TActionList list(nullptr);
+    TAction action(&list, "acOpen");
+    int executed = 0;
+    action.OnExecute = [&](TAction &) { ++executed; };
+    action.setVisible(false);
+    EXPECT_TRUE(action.Enabled());
+    EXPECT_TRUE(action.Execute());
+    action.setEnabled(false);
+    action.setVisible(true);
+    EXPECT_FALSE(action.Enabled());
+    EXPECT_FALSE(action.Execute());
+    EXPECT_EQ(executed, 1);
+}
+
 TEST(Action, CaptionHintImageAndShortcutCodes)
 {
     TActionList list(nullptr);
