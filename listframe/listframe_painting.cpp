@@ -154,10 +154,14 @@ void TBaseListFrame::DBGridEh1DrawColumnCell(QPainter &canvas, const QRect &cell
     canvas.fillRect(rect, canvas.brush());
     const QRect textRect = rect.adjusted(margin, verticalMargin, -margin, -verticalMargin);
     const Qt::Alignment horizontal = column.Alignment() & Qt::AlignHorizontal_Mask;
-    if (column.WordWrap())
+    if (column.WordWrap()) {
         canvas.drawText(textRect, int(horizontal | Qt::AlignTop | Qt::TextWordWrap), text);
-    else
-        canvas.drawText(textRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    } else {
+        const ui::FittedText shown =
+            ui::fitCellText(canvas.fontMetrics(), text, textRect.width(), horizontal);
+        canvas.drawText(textRect, int(shown.alignment | Qt::AlignVCenter | Qt::TextSingleLine),
+                        shown.text);
+    }
 }
 
 void TBaseListFrame::drawCheckBoxCell(QPainter &canvas, QRect rect, TColumnEh &column)

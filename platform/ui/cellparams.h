@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 
 namespace ym::ui {
@@ -33,5 +34,16 @@ struct TCellParams
     ado::Bookmark Row{}; // its row in the record set
     int DataCol = -1;    // index of the column
 };
+
+// What a single-line cell shows in a width: the text with its alignment when it
+// fits; else the text from its start, cut with "…" and left-aligned, since a
+// centred or right-aligned text clipped at both ends would show other digits.
+struct FittedText
+{
+    QString text;
+    Qt::Alignment alignment;
+};
+FittedText fitCellText(const QFontMetrics &metrics, const QString &text, int width,
+                       Qt::Alignment alignment);
 
 } // namespace ym::ui

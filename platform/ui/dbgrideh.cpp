@@ -643,8 +643,8 @@ void TDBGridEh::paintCell(QPainter &painter, const QRect &rect, int row, int col
             if (column->WordWrap()) {
                 painter.drawText(text, flags | Qt::AlignTop | Qt::TextWordWrap, params.Text);
             } else {
-                const detail::FittedText shown = detail::fitCellText(
-                    painter.fontMetrics(), params.Text, text.width(), Qt::Alignment(flags));
+                const FittedText shown = fitCellText(painter.fontMetrics(), params.Text,
+                                                     text.width(), Qt::Alignment(flags));
                 painter.drawText(text, int(shown.alignment) | Qt::AlignVCenter | Qt::TextSingleLine,
                                  shown.text);
             }
@@ -824,6 +824,14 @@ void TDBGridEh::titleClicked(int logical)
         ColumnEvent handler = OnTitleClick;
         handler(*column);
     }
+}
+
+FittedText fitCellText(const QFontMetrics &metrics, const QString &text, int width,
+                       Qt::Alignment alignment)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return {text, alignment};
+    return {metrics.elidedText(text, Qt::ElideRight, width), Qt::AlignLeft};
 }
 
 } // namespace ym::ui

@@ -10,14 +10,6 @@
 
 namespace ym::ui::detail {
 
-FittedText fitCellText(const QFontMetrics &metrics, const QString &text, int width,
-                       Qt::Alignment alignment)
-{
-    if (metrics.horizontalAdvance(text) <= width)
-        return {text, alignment};
-    return {metrics.elidedText(text, Qt::ElideRight, width), Qt::AlignLeft};
-}
-
 namespace {
 
 void drawRaisedFrame(QPainter &painter, const QRect &rect, const QPalette &palette, bool sunken,

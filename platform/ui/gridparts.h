@@ -15,17 +15,6 @@ class TDBGridEh;
 
 namespace ym::ui::detail {
 
-// What a single-line cell shows in a width: the text with its alignment when it
-// fits; else the text from its start, cut with "…" and left-aligned, since a
-// centred or right-aligned text clipped at both ends would show other digits.
-struct FittedText
-{
-    QString text;
-    Qt::Alignment alignment;
-};
-FittedText fitCellText(const QFontMetrics &metrics, const QString &text, int width,
-                       Qt::Alignment alignment);
-
 // The grid's model: rows are the data set's current view, columns the grid's
 // columns. It holds no data; the row count is the one of the last reset, so that a
 // data set changing behind disabled controls is read within its live bounds only.

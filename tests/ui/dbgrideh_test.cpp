@@ -6,7 +6,6 @@
 #include "platform/ui/datasource.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
-#include "platform/ui/gridparts.h"
 #include "platform/ui/popupmenu.h"
 #include "testdata.h"
 
@@ -221,11 +220,11 @@ TEST(GridCellText, TextWiderThanItsCellStartsAtTheLeftEdge)
     const QString amount = QStringLiteral("12,345,678.0000");
     const int full = metrics.horizontalAdvance(amount);
 
-    const detail::FittedText fits = detail::fitCellText(metrics, amount, full, Qt::AlignRight);
+    const FittedText fits = fitCellText(metrics, amount, full, Qt::AlignRight);
     EXPECT_EQ(fits.text, amount);
     EXPECT_EQ(fits.alignment, Qt::AlignRight);
 
-    const detail::FittedText cut = detail::fitCellText(metrics, amount, full / 2, Qt::AlignRight);
+    const FittedText cut = fitCellText(metrics, amount, full / 2, Qt::AlignRight);
     EXPECT_TRUE(cut.text.startsWith(QStringLiteral("12,"))) << cut.text.toStdString();
     EXPECT_TRUE(cut.text.endsWith(QChar(0x2026))) << cut.text.toStdString();
     EXPECT_LE(metrics.horizontalAdvance(cut.text), full / 2);
