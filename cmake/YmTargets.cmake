@@ -29,3 +29,16 @@ function(ym_add_bench name)
   ym_project_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# A folder of the plug-in library ymDovarn (defined in module/): every source of the
+# folder joins it, so a new file needs no CMake edit.
+function(ym_module_folder)
+  if(NOT TARGET ymDovarn)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(sources)
+    target_sources(ymDovarn PRIVATE ${sources})
+  endif()
+endfunction()
