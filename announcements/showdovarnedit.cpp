@@ -168,12 +168,7 @@ void TShowdovarn_edit::buildBody()
     place(cbbbz, "cbbbz", QStringLiteral("备注"), 132, 418, 529);
 
     // The line across the bottom of the body, above the foot strip.
-    auto *bottomLine = new QLabel(this);
-    bottomLine->setObjectName(QStringLiteral("lblBodyBottomLine"));
-    bottomLine->setAutoFillBackground(true);
-    QPalette line = bottomLine->palette();
-    line.setColor(QPalette::Window, QColor(160, 160, 160));
-    bottomLine->setPalette(line);
+    QLabel *bottomLine = ym::dlg::NewLineLabel(this, QStringLiteral("lblBodyBottomLine"));
     bottomLine->setGeometry(0, height() - PanelFoot->height() - 1, width(), 1);
 
     for (ym::dlg::TEdit *edit : {cbbjgbh, cbbwyyy, cbbblyyy, cbbbz})

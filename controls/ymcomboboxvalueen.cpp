@@ -337,11 +337,9 @@ void TymComboBoxValueEn::insertTyped(const QString &typed)
     search(caret);
 }
 
-void TymComboBoxValueEn::search(int caret)
+void TymComboBoxValueEn::refilter(const QString &text, bool query)
 {
-    QLineEdit *edit = lineEdit();
-    const QString text = edit->text();
-    if (m_connectDBQuery && OnQuery)
+    if (query && m_connectDBQuery && OnQuery)
         takeQueryResult(text, 0);
     FilterItems(text);
     // A search that found nothing closes the list; opening it again lists everything.
@@ -354,7 +352,13 @@ void TymComboBoxValueEn::search(int caret)
         SetItemIndex(0);
         view()->setCurrentIndex(model()->index(0, modelColumn(), rootModelIndex()));
     }
-    edit->setText(text);
+    lineEdit()->setText(text);
+}
+
+void TymComboBoxValueEn::search(int caret)
+{
+    QLineEdit *edit = lineEdit();
+    refilter(edit->text(), true);
     if (caret > 0)
         edit->setCursorPosition(caret);
 }
@@ -364,22 +368,9 @@ void TymComboBoxValueEn::afterPasteOrCut(bool paste)
     if (ReadOnly() || !HasEditPart())
         return;
     QLineEdit *edit = lineEdit();
-    const QString text = edit->text();
     const int caret = edit->cursorPosition();
     const int selection = int(edit->selectedText().size());
-    if (paste && m_connectDBQuery && OnQuery)
-        takeQueryResult(text, 0);
-    FilterItems(text);
-    if (count() > 0)
-        showPopup();
-    else
-        hidePopup();
-    SetNeedRefill(true);
-    if (!text.isEmpty() && count() > 0) {
-        SetItemIndex(0);
-        view()->setCurrentIndex(model()->index(0, modelColumn(), rootModelIndex()));
-    }
-    edit->setText(text);
+    refilter(edit->text(), paste);
     if (caret > 0) {
         edit->setCursorPosition(caret);
         if (selection > 0)

@@ -86,6 +86,9 @@ private:
     bool keyPress(QKeyEvent *event);
     bool inputMethod(QInputMethodEvent *event);
     void insertTyped(const QString &typed);
+    // Lists the items matching `text` (asking OnQuery first when `query`), opens the
+    // list when any match and selects the first; the edit is left showing `text`.
+    void refilter(const QString &text, bool query);
     void search(int caret);
     void afterPasteOrCut(bool paste);
     bool acceptHighlighted();

@@ -150,6 +150,17 @@ TBevel::TBevel(QWidget *parent)
     setFixedHeight(1);
 }
 
+QLabel *NewLineLabel(QWidget *parent, const QString &objectName)
+{
+    auto *line = new QLabel(parent);
+    line->setObjectName(objectName);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, QColor(160, 160, 160));
+    line->setPalette(p);
+    return line;
+}
+
 bool IsWindowedControl(const QWidget *control)
 {
     return control && !control->isWindow() && !qobject_cast<const QLabel *>(control) &&
@@ -197,12 +208,7 @@ TBaseDialogForm::TBaseDialogForm(QWidget *parent)
     LabelDesc->move(56, 6);
     imgbg = new QLabel(PanelHead);
     imgbg->setObjectName(QStringLiteral("imgbg"));
-    lblSubTitleBottomLine = new QLabel(PanelHead);
-    lblSubTitleBottomLine->setObjectName(QStringLiteral("lblSubTitleBottomLine"));
-    lblSubTitleBottomLine->setAutoFillBackground(true);
-    QPalette line = lblSubTitleBottomLine->palette();
-    line.setColor(QPalette::Window, QColor(160, 160, 160));
-    lblSubTitleBottomLine->setPalette(line);
+    lblSubTitleBottomLine = NewLineLabel(PanelHead, QStringLiteral("lblSubTitleBottomLine"));
 
     Bevel1 = new TBevel(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));

@@ -67,6 +67,10 @@ public:
     explicit TBevel(QWidget *parent = nullptr);
 };
 
+// A grey line drawn by a filled label (a label, so it is no windowed control); the
+// caller gives it its place and its one-pixel height.
+QLabel *NewLineLabel(QWidget *parent, const QString &objectName);
+
 // Whether the widget is a windowed control (see the file's comment).
 bool IsWindowedControl(const QWidget *control);
 

@@ -22,28 +22,6 @@ using ui::TMenuItem;
 
 namespace {
 
-// Re-enables a data set's controls on every way out (the data set may be gone by then).
-class ControlsDisabled final
-{
-public:
-    explicit ControlsDisabled(TADODataSet *dataSet)
-        : m_dataSet(dataSet)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~ControlsDisabled()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    QPointer<TADODataSet> m_dataSet;
-};
-
 // The hourglass for one reload; the previous cursor comes back on every way out.
 class WaitCursor final
 {
@@ -317,7 +295,7 @@ void TBaseListFrame::RefreshData(const ym::Variant &nodeIDArg)
         return;
     TADODataSet *dataSet = dsData->DataSet();
     const bool wasOpen = dataSet && dataSet->Active();
-    ControlsDisabled disabled(wasOpen ? dataSet : nullptr);
+    const ui::ControlsDisabledScope disabled(wasOpen ? dataSet : nullptr);
     WaitCursor waitCursor;
 
     ym::Variant nodeID = nodeIDArg;

@@ -227,6 +227,10 @@ protected:
 private:
     struct FindRow;
 
+    // The unbound columns the frame adds itself: the row number and the check box.
+    static inline const QString kSerialNo = QStringLiteral("_SerialNO");
+    static inline const QString kSelect = QStringLiteral("_Select");
+
     void createActions();
     void createPopupMenu();
     bool canSelect(const ym::Variant &key) const;

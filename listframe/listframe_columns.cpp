@@ -18,8 +18,6 @@ using ui::TPopupMenu;
 
 namespace {
 
-const QString kSerialNo = QStringLiteral("_SerialNO");
-const QString kSelect = QStringLiteral("_Select");
 const QString kShowMenu = QStringLiteral("显示");
 
 QString withoutAccelerators(QString caption)

@@ -163,12 +163,7 @@ void TBaseListFrame::findScan(const std::vector<FindRow> &rows)
     if (!dataSet)
         return;
     dataSet->Last();
-    dataSet->DisableControls();
-    struct Enable
-    {
-        TADODataSet *dataSet;
-        ~Enable() { dataSet->EnableControls(); }
-    } enable{dataSet};
+    const ui::ControlsDisabledScope disabled(dataSet);
     const WaitFormScope wait(QStringLiteral("正在努力为您筛选数据，请稍候..."));
 
     const auto passes = [&](ado::Bookmark record) {

@@ -21,9 +21,6 @@ using ui::TSortMarker;
 
 namespace {
 
-const QString kSerialNo = QStringLiteral("_SerialNO");
-const QString kSelect = QStringLiteral("_Select");
-
 bool isUnverifiedState(std::int64_t code)
 {
     return code == 0 || (code >= 2 && code <= 5);

@@ -17,9 +17,6 @@ using ui::TColumnEh;
 
 namespace {
 
-const QString kSelect = QStringLiteral("_Select");
-const QString kSerialNo = QStringLiteral("_SerialNO");
-
 // Locating compares texts ignoring ASCII case; a set of the loaded keys that does the
 // same answers "would Locate find this key" without a scan per key.
 struct LocateHash

@@ -59,28 +59,6 @@ private:
     QWidget *m_widget;
 };
 
-// A data set's bound controls hear one change for everything done in one scope.
-class ControlsDisabled final
-{
-public:
-    explicit ControlsDisabled(ui::TADODataSet *dataSet)
-        : m_dataSet(dataSet)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~ControlsDisabled()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    QPointer<ui::TADODataSet> m_dataSet;
-};
-
 // A leaf's icon: picture 2, and 3 while selected; a folder's: picture 1 for both.
 QIcon nodeIcon(int normal, int selected)
 {
@@ -649,7 +627,7 @@ void TfrmDovarn::ApplyCodeFilter()
     TBaseListFrame *frame = CurrentFrame();
     ui::TADODataSet *dataSet = frame ? frame->dsData->DataSet() : nullptr;
     // The grid hears one change for the whole re-filtering.
-    const ControlsDisabled disabled(dataSet);
+    const ui::ControlsDisabledScope disabled(dataSet);
 
     QString text = cbbCodePos->text();
     QString field;

@@ -15,13 +15,13 @@
 #include "host/lib/inifile.h"
 #include "module/appearance.h"
 #include "platform/ado/recordset.h"
-#include "platform/os/sharedmemory.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/column.h"
 #include "platform/ui/currencyedit.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
+#include "tests/support/appearancecolours.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +35,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -50,17 +49,7 @@ using ym::ui::TColumnEh;
 // even rows, a light blue highlight.
 void writeLightColours()
 {
-    OpenAppearanceBlock(ApplicationHandle());
-    auto block = os::SharedMemory::openOrCreate(AppearanceBlockName(ApplicationHandle()),
-                                                AppearanceBlockSize);
-    auto *bytes = static_cast<unsigned char *>(block.data());
-    const auto put = [&](std::size_t offset, std::uint32_t colour) {
-        std::memcpy(bytes + offset, &colour, sizeof colour);
-    };
-    put(256, 0x00FFFFFF);
-    put(260, 0x00FBF7F4);
-    put(268, 0x00F7E4CC);
-    put(308, 0x000000FF);
+    test::writeAppearanceColours({0x00FFFFFF, 0x00FBF7F4, 0x00F7E4CC, 0x000000FF});
 }
 
 QApplication &app()

@@ -90,30 +90,15 @@ constexpr std::array<OutField, 24> kListFields{{{"VC_ISIN", Kind::Text, kIsinLen
                                                 {"L_CLBZ", Kind::Int},
                                                 {"VC_LLR", Kind::Text, 32}}};
 
-constexpr std::array<OutField, 24> kItemFields{{{"VC_ISIN", Kind::Text, kIsinLength},
-                                                {"vc_zqdm", Kind::Text, 20},
-                                                {"vc_zqjc", Kind::Text, 100},
-                                                {"l_SCLB", Kind::Int},
-                                                {"D_YWRQ", Kind::Date},
-                                                {"D_FBRQ", Kind::Date},
-                                                {"D_WYRQ", Kind::Date},
-                                                {"D_CXWY", Kind::Date},
-                                                {"VC_WYJD", Kind::Text, 3},
-                                                {"EN_YFBXJE", Kind::Amount},
-                                                {"EN_YFLXJE", Kind::Amount},
-                                                {"EN_YFBJJE", Kind::Amount},
-                                                {"EN_SJJE", Kind::Amount},
-                                                {"EN_LXJE", Kind::Amount},
-                                                {"EN_BJJE", Kind::Amount},
-                                                {"EN_EWBCJE", Kind::Amount},
-                                                {"VC_FZRWYYY", Kind::Text, kTextLength},
-                                                {"VC_DBJGBH", Kind::Text, kTextLength},
-                                                {"VC_DBJGBLYYY", Kind::Text, kTextLength},
-                                                {"L_sfwy", Kind::Int},
-                                                {"L_SFZTGZ", Kind::Int},
-                                                {"VC_BZ", Kind::Text, kTextLength},
-                                                {"L_CLBZ", Kind::Int},
-                                                {"VC_LLR", Kind::Text, 32}}};
+// The item's reader spells four of the names in its own case.
+constexpr std::array<OutField, 24> kItemFields = [] {
+    std::array<OutField, 24> fields = kListFields;
+    fields[1].name = "vc_zqdm";
+    fields[2].name = "vc_zqjc";
+    fields[3].name = "l_SCLB";
+    fields[19].name = "L_sfwy";
+    return fields;
+}();
 
 #define YM_ANNOUNCEMENT_COLUMNS                                                                    \
     "VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, "      \

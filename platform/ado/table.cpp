@@ -37,7 +37,6 @@ const char *TextArena::store(std::string_view text)
         // Large texts get a block of their own so the current block's rest stays usable.
         const std::size_t size = std::max(kBlockSize, text.size());
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        m_capacity += size;
         if (size > kBlockSize) {
             std::memcpy(m_blocks.back().get(), text.data(), text.size());
             return m_blocks.back().get();

@@ -28,17 +28,6 @@ constexpr Storage storageOf(FieldType type)
     }
 }
 
-constexpr bool isIntegerType(FieldType type)
-{
-    return type == FieldType::Int16 || type == FieldType::Int32 || type == FieldType::Int64;
-}
-
-constexpr bool isNumericType(FieldType type)
-{
-    return isIntegerType(type) || type == FieldType::Float || type == FieldType::Decimal ||
-           type == FieldType::Currency;
-}
-
 constexpr bool isDateType(FieldType type)
 {
     return type == FieldType::Date || type == FieldType::DateTime;

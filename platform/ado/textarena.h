@@ -16,15 +16,12 @@ class TextArena final
 public:
     // A copy of `text` inside the arena (no terminating zero).
     const char *store(std::string_view text);
-    // Bytes held in blocks, for memory accounting.
-    std::size_t capacity() const { return m_capacity; }
 
 private:
     static constexpr std::size_t kBlockSize = 1 << 20;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char *m_next = nullptr;
     std::size_t m_left = 0;
-    std::size_t m_capacity = 0;
 };
 
 } // namespace ym::ado::detail

@@ -3,43 +3,15 @@
 #include <utility>
 
 #ifdef _WIN32
+#include "platform/os/systemerror.h"
+#include "platform/os/wintext.h"
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
 #endif
 
 namespace ym::os {
-
-namespace {
-
-#ifdef _WIN32
-std::wstring wide(const std::string &text)
-{
-    if (text.empty())
-        return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
-
-std::string lastErrorText()
-{
-    const DWORD code = GetLastError();
-    char *buffer = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-    std::string text = length ? std::string(buffer, length) : "error " + std::to_string(code);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-#endif
-
-} // namespace
 
 std::string DynamicLibrary::fileName(std::string_view baseName)
 {
@@ -77,9 +49,9 @@ DynamicLibrary DynamicLibrary::open(const std::string &path)
     DynamicLibrary library;
     library.m_path = path;
 #ifdef _WIN32
-    library.m_handle = LoadLibraryW(wide(path).c_str());
+    library.m_handle = LoadLibraryW(detail::wide(path).c_str());
     if (!library.m_handle)
-        library.m_error = path + ": " + lastErrorText();
+        library.m_error = SystemError::fromLastError(path).what();
 #else
     // RTLD_LOCAL: the library's symbols stay its own; they are reached through symbol().
     library.m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,6 +1,8 @@
 #include "platform/os/paths.h"
 
 #ifdef _WIN32
+#include "platform/os/wintext.h"
+
 #include <windows.h>
 #else
 #include <climits>
@@ -29,12 +31,7 @@ std::string moduleFileName(HMODULE module)
         }
         buffer.resize(buffer.size() * 2);
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(buffer.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(buffer.size()), out.data(),
-                        size, nullptr, nullptr);
-    return out;
+    return detail::narrow(buffer);
 }
 #endif
 

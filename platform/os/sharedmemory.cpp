@@ -3,6 +3,8 @@
 #include <utility>
 
 #ifdef _WIN32
+#include "platform/os/wintext.h"
+
 #include <windows.h>
 #else
 #include <cerrno>
@@ -45,22 +47,24 @@ void *mapWhole(int fd, std::size_t &size, const std::string &name)
     return data;
 }
 #else
-std::wstring wide(const std::string &text)
-{
-    if (text.empty())
-        return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
-
 std::size_t viewSize(void *data)
 {
     MEMORY_BASIC_INFORMATION info{};
     VirtualQuery(data, &info, sizeof info);
     return info.RegionSize;
+}
+
+// Maps the whole of a mapping; on failure the handle is closed and the error thrown.
+void *mapView(HANDLE handle, const std::string &name)
+{
+    void *data = MapViewOfFile(handle, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (!data) {
+        const SystemError error =
+            SystemError::fromLastError("Cannot map shared memory \"" + name + "\"");
+        CloseHandle(handle);
+        throw error;
+    }
+    return data;
 }
 #endif
 
@@ -193,17 +197,11 @@ SharedMemory SharedMemory::openOrCreate(const std::string &name, std::size_t siz
     const auto large = static_cast<unsigned long long>(size);
     HANDLE handle = CreateFileMappingW(
         INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(large >> 32),
-        static_cast<DWORD>(large & 0xFFFFFFFFu), wide(systemName(name)).c_str());
+        static_cast<DWORD>(large & 0xFFFFFFFFu), detail::wide(systemName(name)).c_str());
     if (!handle)
         throw SystemError::fromLastError("Cannot create shared memory \"" + name + "\"");
     const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-    void *data = MapViewOfFile(handle, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    if (!data) {
-        const SystemError error =
-            SystemError::fromLastError("Cannot map shared memory \"" + name + "\"");
-        CloseHandle(handle);
-        throw error;
-    }
+    void *data = mapView(handle, name);
     SharedMemory block;
     block.m_name = name;
     block.m_handle = handle;
@@ -215,16 +213,11 @@ SharedMemory SharedMemory::openOrCreate(const std::string &name, std::size_t siz
 
 SharedMemory SharedMemory::openExisting(const std::string &name)
 {
-    HANDLE handle = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, wide(systemName(name)).c_str());
+    HANDLE handle =
+        OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, detail::wide(systemName(name)).c_str());
     if (!handle)
         throw SystemError::fromLastError("Cannot open shared memory \"" + name + "\"");
-    void *data = MapViewOfFile(handle, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    if (!data) {
-        const SystemError error =
-            SystemError::fromLastError("Cannot map shared memory \"" + name + "\"");
-        CloseHandle(handle);
-        throw error;
-    }
+    void *data = mapView(handle, name);
     SharedMemory block;
     block.m_name = name;
     block.m_handle = handle;

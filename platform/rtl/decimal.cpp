@@ -13,26 +13,6 @@ namespace {
 
 using Int128 = __int128;
 
-constexpr std::int64_t kPow10[19] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000,
-                                     100000000000,
-                                     1000000000000,
-                                     10000000000000,
-                                     100000000000000,
-                                     1000000000000000,
-                                     10000000000000000,
-                                     100000000000000000,
-                                     1000000000000000000};
-
 constexpr Int128 kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr Int128 kInt64Max = std::numeric_limits<std::int64_t>::max();
 
@@ -42,7 +22,7 @@ std::int64_t pow10(int n)
 {
     if (n < 0 || n > Decimal::kMaxScale)
         throw std::out_of_range("Decimal scale out of range: " + std::to_string(n));
-    return kPow10[n];
+    return detail::kPowersOf10[static_cast<std::size_t>(n)];
 }
 
 bool isDigit(char c)

@@ -6,7 +6,18 @@
 
 #include "platform/rtl/decimal.h"
 
+#include <array>
+#include <cstdint>
+
 namespace ym::detail {
+
+// 10^0 .. 10^18: every scale a Decimal may have, and every power of ten an int64 holds.
+inline constexpr std::array<std::int64_t, Decimal::kMaxScale + 1> kPowersOf10 = [] {
+    std::array<std::int64_t, Decimal::kMaxScale + 1> powers{1};
+    for (std::size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
 
 struct DecimalDigits
 {

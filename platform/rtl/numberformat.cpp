@@ -4,6 +4,7 @@
 #include "platform/rtl/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -135,9 +136,13 @@ NumberFormat NumberFormat::parse(std::string_view format)
 
 namespace {
 
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The powers of ten as doubles (every one up to 10^22 is exact), for the multiplication.
+constexpr auto kExactPowers = [] {
+    std::array<double, detail::kPowersOf10.size()> powers{};
+    for (std::size_t i = 0; i < powers.size(); ++i)
+        powers[i] = static_cast<double>(detail::kPowersOf10[i]);
+    return powers;
+}();
 
 // |value| * 10^places rounded to a whole number, straight from one multiplication
 // when that gives the same answer as DecimalDigits::fromDouble followed by roundAt:
@@ -147,9 +152,10 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // move it. Near a tie the caller takes the exact way.
 std::optional<std::uint64_t> fastScaled(double magnitude, int places)
 {
-    if (places >= static_cast<int>(std::size(kExactPowers)))
+    // emitScaled divides by 10^places, which must fit in 64 bits.
+    if (places >= static_cast<int>(detail::kPowersOf10.size()))
         return std::nullopt;
-    const double q = magnitude * kExactPowers[places];
+    const double q = magnitude * kExactPowers[static_cast<std::size_t>(places)];
     if (!(q < 1e15))
         return std::nullopt;
     const double whole = std::floor(q);
@@ -175,23 +181,6 @@ struct ThreeDigits
 };
 constexpr ThreeDigits kThreeDigits;
 
-constexpr std::uint64_t kPowers64[] = {1,
-                                       10,
-                                       100,
-                                       1000,
-                                       10000,
-                                       100000,
-                                       1000000,
-                                       10000000,
-                                       100000000,
-                                       1000000000,
-                                       10000000000,
-                                       100000000000,
-                                       1000000000000,
-                                       10000000000000,
-                                       100000000000000,
-                                       1000000000000000};
-
 // The number scaled / 10^places in a section with at most one "0" before the
 // point, written right to left into a small buffer: the grid's hot path.
 void emitScaled(std::string &out, const NumberFormat::Section &section, bool minus,
@@ -200,8 +189,10 @@ void emitScaled(std::string &out, const NumberFormat::Section &section, bool min
     char buffer[48];
     char *const end = buffer + sizeof buffer;
     char *p = end;
-    std::uint64_t whole = scaled / kPowers64[places];
-    std::uint64_t fraction = scaled % kPowers64[places];
+    const auto power =
+        static_cast<std::uint64_t>(detail::kPowersOf10[static_cast<std::size_t>(places)]);
+    std::uint64_t whole = scaled / power;
+    std::uint64_t fraction = scaled % power;
     // Fraction digits beyond minFrac are shown only up to the last non-zero one.
     int fracDigits = places;
     while (fracDigits > section.minFrac && fraction % 10 == 0) {

@@ -18,6 +18,7 @@
 #include "platform/ui/field.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -204,6 +205,29 @@ private:
 
     std::optional<std::size_t> m_paintPos;
     std::optional<ado::Bookmark> m_paintRow;
+};
+
+// A data set's bound controls held back for one scope (DisableControls) and told once
+// on every way out; a data set gone by then is left alone. A null data set is allowed.
+class ControlsDisabledScope final
+{
+public:
+    explicit ControlsDisabledScope(TADODataSet *dataSet)
+        : m_dataSet(dataSet)
+    {
+        if (m_dataSet)
+            m_dataSet->DisableControls();
+    }
+    ~ControlsDisabledScope()
+    {
+        if (m_dataSet)
+            m_dataSet->EnableControls();
+    }
+    ControlsDisabledScope(const ControlsDisabledScope &) = delete;
+    ControlsDisabledScope &operator=(const ControlsDisabledScope &) = delete;
+
+private:
+    QPointer<TADODataSet> m_dataSet;
 };
 
 } // namespace ym::ui

@@ -198,7 +198,6 @@ private:
     void applyAutoFit();
     void updateFrozen();
     void updateFrozenGeometry();
-    void bindFields();
     void resetFromDataSet();
     void syncCurrentFromDataSet();
     void repaintRow(int row);

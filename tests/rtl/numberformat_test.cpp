@@ -85,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                     // No format at all is the general number format.
                     FormatCase{"", 1.5, "1.5"}, FormatCase{"", 1e20, "1E20"}));
 
+// More places than the quick path's 64-bit powers of ten reach: the digits still come
+// out exactly, whatever way is taken.
+INSTANTIATE_TEST_SUITE_P(
+    ManyPlaces, FormatFloatDouble,
+    testing::Values(FormatCase{"0.000000000000000", 0.001, "0.001000000000000"},
+                    FormatCase{"0.0000000000000000", 0.001, "0.0010000000000000"},
+                    FormatCase{"0.000000000000000000", -0.001, "-0.001000000000000000"},
+                    FormatCase{"0.0000000000000000000", 0.001, "0.0010000000000000000"},
+                    FormatCase{"0.0000000000000000000000", 0.001, "0.0010000000000000000000"},
+                    FormatCase{"0.0000000000000000", 1.5, "1.5000000000000000"},
+                    FormatCase{"0.################", 0.25, "0.25"}));
+
 TEST(FormatFloatDouble, NonFiniteValues)
 {
     EXPECT_EQ(ym::FormatFloat("#,##0.0000", std::nan("")), "NAN");

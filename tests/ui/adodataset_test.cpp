@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace ym::ui {
@@ -289,6 +291,29 @@ TEST_F(DataSetTest, DisabledControlsHearOnceAtTheEnd)
 
     ds.Next();
     EXPECT_EQ(scrolled.count(), 1);
+}
+
+TEST_F(DataSetTest, ControlsDisabledScopeReleasesOnEveryWayOut)
+{
+    open(3);
+    try {
+        const ControlsDisabledScope disabled(&ds);
+        EXPECT_TRUE(ds.ControlsDisabled());
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(ds.ControlsDisabled());
+
+    // A null data set, and one deleted while the scope lives, are left alone.
+    {
+        const ControlsDisabledScope none(nullptr);
+    }
+    auto *gone = new TADODataSet;
+    {
+        const ControlsDisabledScope disabled(gone);
+        EXPECT_TRUE(gone->ControlsDisabled());
+        delete gone;
+    }
 }
 
 TEST_F(DataSetTest, OneChangedValueTellsItsRow)
