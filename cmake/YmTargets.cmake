@@ -7,7 +7,6 @@ function(ym_project_target target)
 endfunction()
 
 # A test binary of one layer: GoogleTest, discovered into CTest case by case.
-# Widget tests run on the offscreen platform, so no display is needed.
 function(ym_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -16,10 +15,9 @@ function(ym_add_test name)
   if(NOT ARG_SOURCES MATCHES "main\\.cpp")
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
-               TIMEOUT 300)
+  # The test presets give every test its environment (offscreen platform, leak
+  # suppressions); widget test mains default to offscreen themselves for direct runs.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # A Google Benchmark binary; benchmarks are built, never run by CTest.

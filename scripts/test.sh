@@ -18,6 +18,6 @@ trap pg_test_server_stop EXIT
 pg_test_server_start build/pg
 
 # Fuzzers first, so the run ends with the test summaries.
-ctest --test-dir build/fuzz --output-on-failure -j 2
+ctest --preset fuzz
 ctest --preset release -j "$jobs"
 ctest --preset asan -j "$jobs"
