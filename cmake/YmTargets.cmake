@@ -12,7 +12,9 @@ function(ym_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   ym_project_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(NOT ARG_SOURCES MATCHES "main\\.cpp")
+  # Widget tests bring their own main (a QApplication): a main.cpp of their own, or the
+  # shared one in tests/support (ymtestmain).
+  if(NOT ARG_SOURCES MATCHES "main\\.cpp" AND NOT "ymtestmain" IN_LIST ARG_LIBS)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   # The test presets give every test its environment (offscreen platform, leak

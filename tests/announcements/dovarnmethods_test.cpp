@@ -3,11 +3,11 @@
 #include "announcements/dovarnmethods.h"
 #include "announcements/dovarnrecord.h"
 #include "host/tb/dataservice.h"
-#include "tests/dialogs/msgboxrecorder.h"
-#include "tests/dialogs/qtprinters.h"
-#include "tests/dialogs/serverfixture.h"
 #include "tests/dialogs/testbonds.h"
 #include "tests/dialogs/xmlattributes.h"
+#include "tests/support/msgboxrecorder.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/serverfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -307,7 +307,7 @@ TEST(DovarnServer, ABatchDeleteStopsAtTheFirstFailure)
     // A record that does not exist: its delete fails.
     const ym::Variant ghost =
         nodeId(bond.isin.toStdString(), bond.sclb.toInt(), date(2018, 3, 2), {}, 1);
-    server.calls.clear();
+    server.clearCalls();
 
     EXPECT_EQ(DeleteAnnouncements(std::vector<ym::Variant>{first, ghost, third}), 1u);
     const auto deletes = server.callsOf("ymDovarn_Del");

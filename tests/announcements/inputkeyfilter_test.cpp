@@ -2,6 +2,7 @@
 // clipboard, input-method commits, drops and the context menu.
 
 #include "announcements/inputkeyfilter.h"
+#include "tests/support/qtprinters.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,13 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Readable QStrings in failure messages.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 using namespace ym::dovarn;
 

@@ -10,11 +10,11 @@
 #include "host/lib/datetimepicker.h"
 #include "module/common.h"
 #include "platform/ui/currencyedit.h"
-#include "tests/dialogs/msgboxrecorder.h"
-#include "tests/dialogs/qtprinters.h"
-#include "tests/dialogs/serverfixture.h"
 #include "tests/dialogs/testbonds.h"
 #include "tests/dialogs/xmlattributes.h"
+#include "tests/support/msgboxrecorder.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/serverfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

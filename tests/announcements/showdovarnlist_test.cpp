@@ -17,8 +17,8 @@
 #include "platform/ui/datasource.h"
 #include "platform/ui/field.h"
 #include "tests/announcements/listfixture.h"
-#include "tests/dialogs/msgboxrecorder.h"
-#include "tests/dialogs/serverfixture.h"
+#include "tests/support/msgboxrecorder.h"
+#include "tests/support/serverfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,14 @@
 
 // Input for the controls' tests, delivered the way the platform delivers it: to the
 // keyboard grabber, the open list (a popup takes the keyboard) or the focus widget.
+// Qt values print readably in failure messages.
+
+#include "tests/support/qtprinters.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QString>
 #include <QTest>
-
-#include <ostream>
 
 namespace controls_test {
 
@@ -34,9 +35,3 @@ inline void commit(const QString &text)
 }
 
 } // namespace controls_test
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}

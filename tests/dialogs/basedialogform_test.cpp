@@ -8,8 +8,8 @@
 #include "platform/ado/recordset.h"
 #include "platform/ui/currencyedit.h"
 #include "resources/bitmaps.h"
-#include "tests/dialogs/msgboxrecorder.h"
-#include "tests/dialogs/qtprinters.h"
+#include "tests/support/msgboxrecorder.h"
+#include "tests/support/qtprinters.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "tests/host/qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "host/tb/dataservice.h"
 #include "host/tb/grants.h"
 #include "host/tb/recordsetxml.h"
-#include "tests/host/serverfixture.h"
-#include "tests/host/testbackend.h"
+#include "tests/support/serverfixture.h"
+#include "tests/support/testbackend.h"
 
 #include <QWidget>
 
-#include "tests/host/qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(BussinessMethod, ABackendExceptionNeverReachesTheCaller)
 
 TEST(XmlToRecordSet, ReadsRowsetsAndRefusesTheRest)
 {
-    const std::string xml = test::rowsetXml(
+    const std::string xml = ym::test::rowsetXml(
         {{"VC_ISIN", FieldType::Text}, {"EN_SJJE", FieldType::Decimal, 18, 4}},
         {{"CN001", ym::Variant(*ym::Decimal::parse("12.5000"))}, {ym::Variant(), ym::Variant()}});
     const ym::ado::RecordSetPtr records = XmlToRecordSet(QString::fromStdString(xml));
@@ -89,7 +89,7 @@ TEST(XmlToRecordSet, ReadsRowsetsAndRefusesTheRest)
 
 TEST(XmlToRecordSet, ReadsTheServersAnswer)
 {
-    test::ServerFixture server;
+    ym::test::ServerFixture server;
     ASSERT_TRUE(server.isOpen());
     ym::Variant result;
     std::string error;
@@ -142,14 +142,14 @@ class GetFormGrantFuncUsers : public testing::TestWithParam<RightsCase>
 TEST_P(GetFormGrantFuncUsers, AnswersTheUsersRightsOnTheModule)
 {
     // A right on another module, which the window may name.
-    test::ServerFixture server(
+    ym::test::ServerFixture server(
         {{"INSERT INTO user_rights (user_id, module, rights) VALUES (?, 'other', 1)", {"admin"}}},
         GetParam().user);
     ASSERT_TRUE(server.isOpen());
     QWidget window;
     EXPECT_EQ(GetFormGrantFunc(&window), GetParam().rights);
     EXPECT_EQ(GetFormGrantFunc(nullptr), GetParam().rights);
-    const std::vector<test::AnsweredCall> asked = server.callsOf("Host_UserRights");
+    const std::vector<ym::test::AnsweredCall> asked = server.callsOf("Host_UserRights");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked.back().params, R"(<param Module="ymDovarn"/>)");
 
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(SampleUsers, GetFormGrantFuncUsers,
 
 TEST(GetFormGrantFunc, NoRightsWhenTheServerRefuses)
 {
-    test::ServerFixture server({}, "admin");
+    ym::test::ServerFixture server({}, "admin");
     ASSERT_TRUE(server.isOpen());
     QWidget window;
     ASSERT_EQ(GetFormGrantFunc(&window), 3);
@@ -181,7 +181,7 @@ TEST(GetFormGrantFunc, NoRightsWhenTheServerRefuses)
     EXPECT_FALSE(server.calls().back().error.empty());
 
     // The data service itself down.
-    test::ScopedBusinessBackend disconnected({});
+    ym::test::ScopedBusinessBackend disconnected({});
     window.setProperty("ModuleName", QVariant());
     EXPECT_EQ(GetFormGrantFunc(&window), 0);
 }

@@ -5,7 +5,7 @@
 #include <QDateTimeEdit>
 #include <QTest>
 
-#include "tests/host/qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

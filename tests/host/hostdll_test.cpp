@@ -3,7 +3,7 @@
 #include "host/lib/dates.h"
 #include "host/tb/libproc.h"
 #include "host/tb/recordsetxml.h"
-#include "tests/host/serverfixture.h"
+#include "tests/support/serverfixture.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -15,7 +15,7 @@
 namespace {
 
 // The day count of the NOW field of a recorded Host_DatabaseDate answer.
-double answeredNow(const test::AnsweredCall &call)
+double answeredNow(const ym::test::AnsweredCall &call)
 {
     const ym::ado::RecordSetPtr records = XmlToRecordSet(call.xml);
     if (!records || records->recordCount() != 1)
@@ -26,9 +26,9 @@ double answeredNow(const test::AnsweredCall &call)
 
 TEST(ymCommon, FillDictionaryToItems)
 {
-    test::ServerFixture server({{"INSERT INTO dictionary (dict_name, entry_key, caption, seq) "
-                                 "VALUES (?, ?, ?, 1)",
-                                 {"a\"b", "k", "引号字典"}}});
+    ym::test::ServerFixture server({{"INSERT INTO dictionary (dict_name, entry_key, caption, seq) "
+                                     "VALUES (?, ?, ?, 1)",
+                                     {"a\"b", "k", "引号字典"}}});
     ASSERT_TRUE(server.isOpen());
     const auto fill = GetLibProc<FillDictionaryToItemsFunc>("ymCommon", "FillDictionaryToItems");
     ASSERT_NE(fill, nullptr);
@@ -65,18 +65,18 @@ TEST(ymCommon, FillDictionaryToItems)
 
 TEST(ymCommon, GetDatabaseDate)
 {
-    test::ServerFixture server;
+    ym::test::ServerFixture server;
     ASSERT_TRUE(server.isOpen());
     const auto databaseDate = GetLibProc<GetDatabaseDateFunc>("ymCommon", "GetDatabaseDate");
     ASSERT_NE(databaseDate, nullptr);
     const double now = databaseDate();
-    const std::vector<test::AnsweredCall> asked = server.callsOf("Host_DatabaseDate");
+    const std::vector<ym::test::AnsweredCall> asked = server.callsOf("Host_DatabaseDate");
     ASSERT_EQ(asked.size(), 1u);
     ASSERT_EQ(asked[0].status, 0) << asked[0].error;
     EXPECT_DOUBLE_EQ(now, answeredNow(asked[0])) << "the server's date and time";
 
     // The data service down: the local clock.
-    test::ScopedBusinessBackend disconnected({});
+    ym::test::ScopedBusinessBackend disconnected({});
     EXPECT_LT(std::fabs(databaseDate() - ymNow().days), 1.0 / 24) << "the local clock";
 }
 

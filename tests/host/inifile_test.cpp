@@ -5,7 +5,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include "tests/host/qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

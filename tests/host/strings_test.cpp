@@ -2,7 +2,7 @@
 #include "host/lib/strings.h"
 #include "host/lib/variantlist.h"
 
-#include "tests/host/qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

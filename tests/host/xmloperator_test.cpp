@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "tests/host/qtprinters.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 
 #include "module/appearance.h"
 #include "platform/ado/recordset.h"
-#include "platform/os/sharedmemory.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/datasource.h"
 #include "platform/ui/dbgrideh.h"
+#include "tests/support/appearancecolours.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,17 +42,7 @@ inline constexpr std::uint32_t kStateTextColor = 0x000000FF; // red
 
 inline void WriteAppearanceColours()
 {
-    OpenAppearanceBlock(ApplicationHandle());
-    auto block = ym::os::SharedMemory::openOrCreate(AppearanceBlockName(ApplicationHandle()),
-                                                    AppearanceBlockSize);
-    auto *bytes = static_cast<unsigned char *>(block.data());
-    const auto put = [&](std::size_t offset, std::uint32_t colour) {
-        std::memcpy(bytes + offset, &colour, sizeof colour);
-    };
-    put(256, kRowColor);
-    put(260, kEvenRowColor);
-    put(268, kHighlightColor);
-    put(308, kStateTextColor);
+    writeAppearanceColours({kRowColor, kEvenRowColor, kHighlightColor, kStateTextColor});
 }
 
 inline ym::ado::RecordSetPtr MakeRecords(const std::vector<ListRow> &rows)

@@ -11,9 +11,9 @@
 
 #include "module/appearance.h"
 #include "platform/ado/recordset.h"
-#include "platform/os/sharedmemory.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/dbgrideh.h"
+#include "tests/support/appearancecolours.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -60,18 +59,8 @@ ym::ado::RecordSetPtr generate(int count)
 void paintColours()
 {
     OpenAppearanceBlock(ApplicationHandle());
-    auto block = ym::os::SharedMemory::openOrCreate(AppearanceBlockName(ApplicationHandle()),
-                                                    AppearanceBlockSize);
-    auto *bytes = static_cast<unsigned char *>(block.data());
-    const auto put = [&](std::size_t offset, std::uint32_t colour) {
-        std::memcpy(bytes + offset, &colour, sizeof colour);
-    };
-    if (RowColor() == 0 && EvenRowColor() == 0) { // a block no host has filled
-        put(256, 0x00FFFFFF);
-        put(260, 0x00F4EEE8);
-        put(268, 0x00F0C890);
-        put(308, 0x000000D0);
-    }
+    if (RowColor() == 0 && EvenRowColor() == 0) // a block no host has filled
+        ym::test::writeAppearanceColours({0x00FFFFFF, 0x00F4EEE8, 0x00F0C890, 0x000000D0});
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "listframe/selectedids.h"
 #include "mainwindow/ywlbnode.h"
 #include "tests/announcements/listfixture.h"
-#include "tests/dialogs/msgboxrecorder.h"
+#include "tests/support/msgboxrecorder.h"
 #include "windowfixture.h"
 
 #include <QDateTimeEdit>

@@ -20,7 +20,7 @@
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
 #include "tests/announcements/listfixture.h"
-#include "tests/dialogs/msgboxrecorder.h"
+#include "tests/support/msgboxrecorder.h"
 #include "windowfixture.h"
 
 using listtest::ModalDriver;

@@ -17,8 +17,8 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/datasource.h"
-#include "tests/dialogs/msgboxrecorder.h"
-#include "tests/dialogs/serverfixture.h"
+#include "tests/support/msgboxrecorder.h"
+#include "tests/support/serverfixture.h"
 
 #include <gtest/gtest.h>
 

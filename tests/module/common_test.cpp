@@ -1,15 +1,15 @@
 #include "host/lib/combobox.h"
 #include "host/lib/dates.h"
 #include "host/lib/inifile.h"
-#include "host/lib/msgbox.h"
 #include "host/tb/libproc.h"
 #include "host/tb/recordsetxml.h"
 #include "module/appearance.h"
 #include "module/common.h"
 #include "module/lifecycle.h"
-#include "tests/host/qtprinters.h"
-#include "tests/host/serverfixture.h"
-#include "tests/host/testbackend.h"
+#include "tests/support/msgboxrecorder.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/serverfixture.h"
+#include "tests/support/testbackend.h"
 
 #include <QDialog>
 #include <QFile>
@@ -21,12 +21,6 @@
 
 namespace {
 
-struct Shown
-{
-    QString text, caption;
-    int flags;
-};
-
 // Securities of class 2 that the sample lacks: codes without an ISIN (the server
 // keeps an empty text, never Null), a short ISIN, a market with a code of its own and
 // a market category outside the named three.
@@ -35,7 +29,7 @@ const char *const InsertSecurity =
     "zqlb, vc_jsbz) VALUES (?, ?, ?, ?, ?, ?, ?, 2, '元')";
 const QVariant NullText = QVariant(QMetaType(QMetaType::QString));
 
-std::vector<test::Statement> extraSecurities()
+std::vector<ym::test::Statement> extraSecurities()
 {
     return {
         {InsertSecurity, {90001, "600001", "", "浦发转债", "浦发转债", 1, NullText}},
@@ -62,12 +56,8 @@ protected:
         return at < 0 || at >= captions.size() ? QStringLiteral("<missing>") : captions.at(at);
     }
 
-    test::ServerFixture server{extraSecurities()};
-    std::vector<Shown> shown;
-    ScopedMsgBoxPresenter presenter{[this](const QString &t, const QString &c, int f) {
-        shown.push_back({t, c, f});
-        return MsgBoxAnswer::Ok;
-    }};
+    ym::test::ServerFixture server{extraSecurities()};
+    ym::test::MsgBoxRecorder boxes;
 };
 
 TEST_F(CommonUnit, StockCaptions)
@@ -85,7 +75,7 @@ TEST_F(CommonUnit, StockCaptions)
     EXPECT_EQ(captionOf(keys, captions, 90005), "CN0001  有编码(IB)");
     EXPECT_EQ(server.calls().back().method, "Stock_List");
     EXPECT_EQ(server.calls().back().params, R"(<param ZQLB="2" SCLB=""/>)");
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(boxes.shown.empty());
 
     // The sample's bonds: a 12-character ISIN straight before the name, and the
     // suffix of each market (Beijing by its market code).
@@ -134,15 +124,16 @@ TEST_F(CommonUnit, StockCodesReachTheServerEscaped)
     EXPECT_EQ(server.calls().back().params, R"(<param ZQLB="2&quot; SCLB=&quot;1" SCLB=""/>)");
     EXPECT_EQ(server.calls().back().status, ym::server::Status::BadParameter);
     EXPECT_TRUE(keys.isEmpty());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.contains(R"(“2" SCLB="1”)")) << shown[0].text.toStdString();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(R"(“2" SCLB="1”)"))
+        << boxes.shown[0].text.toStdString();
 }
 
 // The server's schema keeps every text NOT NULL, so a Null ISIN comes only from
 // another host's server: fixed answers for that case.
 TEST_F(CommonUnit, StockCaptionOfANullIsin)
 {
-    test::TestBackend backend;
+    ym::test::TestBackend backend;
     backend.setStocks({{101, ym::Variant(), "600001", "浦发转债", ym::Variant(), 1},
                        {103, ym::Variant(), "123456", "五号债", ym::Variant(), 5}});
     QStringList keys, captions;
@@ -158,37 +149,37 @@ TEST_F(CommonUnit, StockListFailure)
     EXPECT_EQ(FillStockList("2", "9", &keys, &captions), 0);
     EXPECT_TRUE(keys.isEmpty());
     EXPECT_TRUE(captions.isEmpty());
-    const test::AnsweredCall refused = server.calls().back();
+    const ym::test::AnsweredCall refused = server.calls().back();
     ASSERT_LT(refused.status, 0);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text.toStdString(), refused.error);
-    EXPECT_TRUE(shown[0].text.contains("SCLB")) << shown[0].text.toStdString();
-    EXPECT_EQ(shown[0].caption, "获取证券列表");
-    EXPECT_EQ(shown[0].flags, 48);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.toStdString(), refused.error);
+    EXPECT_TRUE(boxes.shown[0].text.contains("SCLB")) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(boxes.shown[0].caption, "获取证券列表");
+    EXPECT_EQ(boxes.shown[0].flags, 48);
 
     // The server always names the problem; a failure without a text comes only
     // from another backend.
     {
-        test::TestBackend backend;
+        ym::test::TestBackend backend;
         backend.fail("Stock_List", -2, "");
         keys = QStringList{"old"};
         EXPECT_EQ(FillStockList("2", "", &keys, &captions), 0);
         EXPECT_TRUE(keys.isEmpty());
-        EXPECT_EQ(shown.size(), 1u) << "an empty error text shows no box";
+        EXPECT_EQ(boxes.shown.size(), 1u) << "an empty error text shows no box";
     }
 
     // An answer that is no rowset, which the server never sends.
     {
-        test::ScopedBusinessBackend unreadable([](std::string_view, std::string_view) {
+        ym::test::ScopedBusinessBackend unreadable([](std::string_view, std::string_view) {
             return BusinessAnswer{0, "<xml><broken", {}};
         });
         keys = QStringList{"old"};
         EXPECT_EQ(FillStockList("2", "", &keys, &captions), 0);
         EXPECT_TRUE(keys.isEmpty());
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_FALSE(shown[1].text.isEmpty());
-        EXPECT_EQ(shown[1].caption, "获取证券列表");
-        EXPECT_EQ(shown[1].flags, 48);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_FALSE(boxes.shown[1].text.isEmpty());
+        EXPECT_EQ(boxes.shown[1].caption, "获取证券列表");
+        EXPECT_EQ(boxes.shown[1].flags, 48);
     }
 
     // The server is back after them.
@@ -264,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(Sample, Dictionaries, testing::ValuesIn(sampleDictionar
                          dictionaryCaseName);
 
 // The day count of the last database date the server answered.
-ym::DateTime lastAnsweredNow(const test::ServerFixture &server)
+ym::DateTime lastAnsweredNow(const ym::test::ServerFixture &server)
 {
-    const std::vector<test::AnsweredCall> asked = server.callsOf("Host_DatabaseDate");
+    const std::vector<ym::test::AnsweredCall> asked = server.callsOf("Host_DatabaseDate");
     if (asked.empty() || asked.back().status < 0)
         return ym::DateTime{-1};
     const ym::ado::RecordSetPtr records = XmlToRecordSet(asked.back().xml);
@@ -363,7 +354,7 @@ TEST_P(MissingHostLibraries, FallBackWithoutError)
     SkinDialog(&dialog, 0);
     EXPECT_EQ(dialog.font().family(), before);
 
-    EXPECT_TRUE(shown.empty()) << "no error is shown";
+    EXPECT_TRUE(boxes.shown.empty()) << "no error is shown";
     EXPECT_TRUE(server.calls().empty()) << "the server, which would answer, is not asked";
 }
 

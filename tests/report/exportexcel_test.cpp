@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 
 #include "gridfixture.h"
-#include "host/lib/msgbox.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
 #include "host/report/reportui.h"
+#include "tests/support/msgboxrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +53,6 @@ Workbook readBack(const QString &path)
     return book;
 }
 
-// Records the boxes shown and answers OK.
-struct MsgBoxes
-{
-    QStringList texts;
-    ScopedMsgBoxPresenter presenter{[this](const QString &text, const QString &, int) {
-        texts << text;
-        return MsgBoxAnswer::Ok;
-    }};
-};
-
 class ExportExcelTest : public testing::Test
 {
 protected:
@@ -74,7 +64,7 @@ protected:
 
     QTemporaryDir dir;
     reporttest::GridFixture fx{6};
-    MsgBoxes boxes;
+    ym::test::MsgBoxRecorder boxes; // answers OK
 };
 
 TEST_F(ExportExcelTest, WritesTitleHeaderAndCellsAsTheGridShowsThem)
@@ -84,7 +74,7 @@ TEST_F(ExportExcelTest, WritesTitleHeaderAndCellsAsTheGridShowsThem)
     action.setTitle(QStringLiteral("债券违约公告"));
     action.setFileName(QStringLiteral("债券违约公告"));
     ASSERT_TRUE(action.ExportTo(path(QStringLiteral("out.xlsx"))));
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.shown.empty());
 
     const Workbook book = readBack(path(QStringLiteral("out.xlsx")));
     EXPECT_EQ(book.sheet, QStringLiteral("债券违约公告"));
@@ -168,10 +158,10 @@ TEST_F(ExportExcelTest, UnwritableFolderIsReportedAndLeavesNothing)
     action.setSource(fx.grid);
     const QString target = path(QStringLiteral("missing/out.xlsx"));
     EXPECT_FALSE(action.ExportTo(target));
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("无法写入文件")))
-        << boxes.texts[0].toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("out.xlsx")));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("无法写入文件")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("out.xlsx")));
     EXPECT_FALSE(QFile::exists(target));
 }
 

@@ -2,6 +2,7 @@
 // and focus changes on a real window of the offscreen platform.
 
 #include "platform/ui/currencyedit.h"
+#include "tests/support/qtprinters.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,13 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Readable QStrings in failure messages.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 using ym::Decimal;
 using ym::ui::TCurrencyEdit;

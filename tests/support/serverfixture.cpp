@@ -1,4 +1,4 @@
-#include "tests/host/serverfixture.h"
+#include "tests/support/serverfixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace test {
+namespace ym::test {
 
 namespace {
 
@@ -97,15 +97,26 @@ ServerFixture::ServerFixture(const std::vector<Statement> &before, const QString
         return;
     m_server->setCurrentUser(user);
     m_backend = std::make_unique<ScopedBusinessBackend>(
-        [this](std::string_view method, std::string_view params) {
-            const ym::server::Answer answer = m_server->call(method, params);
-            m_calls.push_back({std::string(method), std::string(params), answer.status, answer.xml,
-                               answer.error});
-            return BusinessAnswer{answer.status, answer.xml, answer.error};
-        });
+        [this](std::string_view method, std::string_view params) { return call(method, params); });
 }
 
+ServerFixture::ServerFixture(const QString &user)
+    : ServerFixture(std::vector<Statement>{}, user)
+{}
+
 ServerFixture::~ServerFixture() = default;
+
+BusinessAnswer ServerFixture::call(std::string_view method, std::string_view params)
+{
+    std::optional<BusinessAnswer> given = answer ? answer(method, params) : std::nullopt;
+    if (!given) {
+        const ym::server::Answer fromServer = m_server->call(method, params);
+        given = BusinessAnswer{fromServer.status, fromServer.xml, fromServer.error};
+    }
+    m_calls.push_back(
+        {std::string(method), std::string(params), given->status, given->xml, given->error});
+    return *given;
+}
 
 std::vector<AnsweredCall> ServerFixture::callsOf(std::string_view method) const
 {
@@ -136,4 +147,4 @@ QVariant ServerFixture::queryValue(const QString &sql, const QVariantList &value
     return row.isEmpty() ? QVariant() : row.front();
 }
 
-} // namespace test
+} // namespace ym::test

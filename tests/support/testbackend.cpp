@@ -1,4 +1,4 @@
-#include "tests/host/testbackend.h"
+#include "tests/support/testbackend.h"
 
 #include "platform/ado/rowsetxml.h"
 
@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace test {
+namespace ym::test {
 
 using ym::ado::FieldDef;
 using ym::ado::FieldType;
@@ -62,4 +62,4 @@ void TestBackend::fail(const std::string &method, std::int32_t status, std::stri
     m_failures[method] = {status, std::move(error)};
 }
 
-} // namespace test
+} // namespace ym::test

@@ -8,7 +8,7 @@
 
 #include "host/tb/dataservice.h"
 
-namespace test {
+namespace ym::test {
 
 class ScopedBusinessBackend final
 {
@@ -22,4 +22,4 @@ private:
     BusinessBackend m_previous;
 };
 
-} // namespace test
+} // namespace ym::test

@@ -9,7 +9,7 @@
 
 #include "platform/ado/recordset.h"
 #include "platform/rtl/variant.h"
-#include "tests/host/scopedbackend.h"
+#include "tests/support/scopedbackend.h"
 
 #include <cstdint>
 #include <map>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace test {
+namespace ym::test {
 
 // Rowset XML of the given fields and rows (values converted to the field types).
 std::string rowsetXml(const std::vector<ym::ado::FieldDef> &fields,
@@ -48,4 +48,4 @@ private:
     std::optional<ScopedBusinessBackend> m_installed; // last: goes first
 };
 
-} // namespace test
+} // namespace ym::test

@@ -1,8 +1,8 @@
-#include "tests/host/scopedbackend.h"
+#include "tests/support/scopedbackend.h"
 
 #include <utility>
 
-namespace test {
+namespace ym::test {
 
 namespace {
 
@@ -27,4 +27,4 @@ ScopedBusinessBackend::~ScopedBusinessBackend()
     SetBusinessBackend(std::move(m_previous));
 }
 
-} // namespace test
+} // namespace ym::test

@@ -3,6 +3,7 @@
 // Readable Qt values in GoogleTest's failure messages.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <ostream>
@@ -10,6 +11,12 @@
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << '[' << list.join(QStringLiteral("\", \"")).prepend('"').append('"').toStdString()
+         << ']';
 }
 
 inline void PrintTo(const QVariant &value, std::ostream *out)

@@ -1,5 +1,7 @@
-// The announcements' widget tests need a QApplication; they run on the offscreen
-// platform (set by CTest, and here as a default when the binary is run by hand).
+// The entry of the widget tests: one QApplication for the whole run, on the offscreen
+// platform (set by CTest, and here as a default when the binary is run by hand or
+// listed for test discovery).
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
