@@ -151,20 +151,29 @@ void BM_PugixmlParseOnly(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 
-void BM_ReadRowsetXml(benchmark::State &state)
+// Times load(xml) and answers the heap its result held, the result freed untimed.
+template<typename Load>
+std::size_t timeLoads(benchmark::State &state, const std::string &xml, Load load)
 {
-    const std::string &xml = data(state.range(0)).xml;
     std::size_t memory = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::size_t before = heapInUse();
         state.ResumeTiming();
-        RecordSetPtr rs = readRowsetXml(xml);
+        auto loaded = load(xml);
         state.PauseTiming();
         memory = heapInUse() - before;
-        rs.reset();
+        loaded.reset();
         state.ResumeTiming();
     }
+    return memory;
+}
+
+void BM_ReadRowsetXml(benchmark::State &state)
+{
+    const std::string &xml = data(state.range(0)).xml;
+    const std::size_t memory =
+        timeLoads(state, xml, [](const std::string &text) { return readRowsetXml(text); });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
     state.counters["xml_MB"] = static_cast<double>(xml.size()) / 1e6;
     state.counters["set_MB"] = static_cast<double>(memory) / 1e6;
@@ -208,17 +217,7 @@ std::unique_ptr<QStandardItemModel> qtLoad(const std::string &xml)
 void BM_Qt_DomIntoItemModel(benchmark::State &state)
 {
     const std::string &xml = data(state.range(0)).xml;
-    std::size_t memory = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::size_t before = heapInUse();
-        state.ResumeTiming();
-        auto model = qtLoad(xml);
-        state.PauseTiming();
-        memory = heapInUse() - before;
-        model.reset();
-        state.ResumeTiming();
-    }
+    const std::size_t memory = timeLoads(state, xml, qtLoad);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
     state.counters["model_MB"] = static_cast<double>(memory) / 1e6;
     state.counters["model/xml"] = static_cast<double>(memory) / static_cast<double>(xml.size());

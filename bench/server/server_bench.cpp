@@ -127,17 +127,22 @@ void BM_List(benchmark::State &state)
     state.counters["xml_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// Reads every value of every row of the query and builds nothing.
+std::size_t readEveryValue(QSqlQuery query)
+{
+    std::size_t n = 0;
+    while (query.next())
+        for (int i = 0; i < 24; ++i)
+            n += query.value(i).isNull() ? 0 : 1;
+    return n;
+}
+
 // The bare query: every value of every row read, nothing built.
 void BM_BareQuery(benchmark::State &state)
 {
     Bench &b = bench();
     for (auto _ : state) {
-        QSqlQuery query = runListQuery(b);
-        std::size_t n = 0;
-        while (query.next())
-            for (int i = 0; i < 24; ++i)
-                n += query.value(i).isNull() ? 0 : 1;
-        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(readEveryValue(runListQuery(b)));
     }
 }
 
@@ -154,12 +159,7 @@ void BM_BareQueryPlusWriteXml(benchmark::State &state)
 {
     Bench &b = bench();
     for (auto _ : state) {
-        QSqlQuery query = runListQuery(b);
-        std::size_t n = 0;
-        while (query.next())
-            for (int i = 0; i < 24; ++i)
-                n += query.value(i).isNull() ? 0 : 1;
-        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(readEveryValue(runListQuery(b)));
         benchmark::DoNotOptimize(ym::ado::writeRowsetXml(*b.rows));
     }
 }
