@@ -15,10 +15,10 @@ pg_test_server_start() {
   fi
   "${run[@]}" "$pg_bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log"
   "${run[@]}" "$pg_bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-k $dir/sock -c listen_addresses='' -p 54329 -c fsync=off" start >/dev/null
+    -o "-k $dir/sock -c listen_addresses='' -p ${YM_PG_PORT:-54329} -c fsync=off" start >/dev/null
   PG_TEST_DIR="$dir"
   PG_TEST_RUN=("${run[@]}")
-  export YM_TEST_PG="host=$dir/sock port=54329 dbname=postgres user=postgres"
+  export YM_TEST_PG="host=$dir/sock port=${YM_PG_PORT:-54329} dbname=postgres user=postgres"
 }
 
 pg_test_server_stop() {
