@@ -52,7 +52,7 @@ std::vector<ColumnSpecItem> ParseColumnSpec(std::string_view spec)
 
 std::optional<int> SpecInt(std::string_view value)
 {
-    const auto n = ym::ParseInt(value);
+    const auto n = ym::StrToInt(value);
     if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(*n);

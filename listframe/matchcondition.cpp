@@ -57,7 +57,7 @@ bool evaluate(std::string_view value, std::string_view text, int code)
 
 int ParseOperatorCode(std::string_view code)
 {
-    const auto n = ym::ParseInt(code);
+    const auto n = ym::StrToInt(code);
     if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
         return OpNone;
     return static_cast<int>(*n);

@@ -39,23 +39,6 @@ Int128 widened(const Decimal &value, int scale)
     return static_cast<Int128>(value.unscaled) * pow10(scale - value.scale);
 }
 
-std::optional<Decimal> fromDigits(const detail::DecimalDigits &digits, int scale)
-{
-    if (digits.isZero())
-        return Decimal{0, scale};
-    // The integer digits * 10^scale, with the digits ending at most at the last place.
-    const int places = digits.point + scale;
-    if (places > 19)
-        return std::nullopt;
-    Int128 magnitude = 0;
-    for (int i = 0; i < places; ++i)
-        magnitude = magnitude * 10 + (digits.digitAt(i) - '0');
-    const Int128 value = digits.negative ? -magnitude : magnitude;
-    if (value < kInt64Min || value > kInt64Max)
-        return std::nullopt;
-    return Decimal{static_cast<std::int64_t>(value), scale};
-}
-
 } // namespace
 
 std::optional<Decimal> Decimal::parse(std::string_view text)
@@ -116,7 +99,7 @@ std::optional<Decimal> Decimal::fromDouble(double value, int scale)
         return std::nullopt;
     detail::DecimalDigits digits = detail::DecimalDigits::fromDouble(value);
     digits.roundAt(scale);
-    return fromDigits(digits, scale);
+    return digits.toDecimal(scale);
 }
 
 std::string Decimal::toString() const

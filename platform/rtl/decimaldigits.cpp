@@ -4,31 +4,63 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace ym::detail {
 
-DecimalDigits DecimalDigits::fromDouble(double value)
+DecimalDigits DecimalDigits::fromScientific(const char *begin, const char *end, bool negative)
 {
     DecimalDigits out;
-    out.negative = std::signbit(value);
-    if (value == 0)
-        return out;
-    // Shortest round-trip form, always scientific: "d.ddddde+XX".
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific);
-    const char *p = buffer;
-    const char *end = result.ptr;
-    while (p < end && *p != 'e') {
-        if (*p != '.')
+    out.negative = negative;
+    const char *p = begin;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.' && out.n < static_cast<int>(sizeof out.d))
             out.d[out.n++] = *p;
-        ++p;
     }
     int exponent = 0;
     std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
     out.point = exponent + 1;
     out.stripTrailingZeros();
-    out.roundSignificant(15);
+    return out;
+}
+
+DecimalDigits DecimalDigits::fromDouble(double value)
+{
+    if (value == 0)
+        return zero(value);
+    // Without a precision, to_chars writes the shortest form that reads back.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific);
+    return fromScientific(buffer, result.ptr, std::signbit(value));
+}
+
+DecimalDigits DecimalDigits::fromDoubleRounded(double value, int count)
+{
+    if (value == 0)
+        return zero(value);
+    const double magnitude = std::fabs(value);
+    // to_chars with a precision rounds the exact value, but a tie goes to the even
+    // digit. Two guard digits beyond `count` settle every case but guards of "50",
+    // where the exact value may lie on either side of the half or on it.
+    char buffer[800];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                std::chars_format::scientific, count + 1);
+    DecimalDigits out = fromScientific(buffer, result.ptr, std::signbit(value));
+    if (out.n == count + 1 && out.d[count] == '5') {
+        // A double's exact decimal form has at most 767 significant digits.
+        result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                               std::chars_format::scientific, 767);
+        out = fromScientific(buffer, result.ptr, std::signbit(value));
+    }
+    out.roundSignificant(count);
+    return out;
+}
+
+DecimalDigits DecimalDigits::zero(double value)
+{
+    DecimalDigits out;
+    out.negative = std::signbit(value);
     return out;
 }
 
@@ -83,6 +115,26 @@ void DecimalDigits::roundKeeping(int keep)
         }
     }
     stripTrailingZeros();
+}
+
+std::optional<Decimal> DecimalDigits::toDecimal(int scale) const
+{
+    if (isZero())
+        return Decimal{0, scale};
+    // The integer digits * 10^scale, with the digits ending at most at the last place.
+    const int places = point + scale;
+    if (places > 19)
+        return std::nullopt;
+    unsigned __int128 magnitude = 0;
+    for (int i = 0; i < places; ++i)
+        magnitude = magnitude * 10 + static_cast<unsigned>(digitAt(i) - '0');
+    const auto limit = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) +
+                       (negative ? 1 : 0);
+    if (magnitude > limit)
+        return std::nullopt;
+    const auto bits = static_cast<std::uint64_t>(magnitude);
+    return Decimal{
+        negative ? static_cast<std::int64_t>(~bits + 1) : static_cast<std::int64_t>(bits), scale};
 }
 
 void DecimalDigits::stripTrailingZeros()

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace ym::detail {
 
@@ -30,11 +31,14 @@ struct DecimalDigits
 
     bool isZero() const { return n == 0; }
 
-    // The double as a user means it: the shortest decimal that reads back as the
-    // same double, rounded half away from zero to 15 significant digits, the
-    // precision a double carries reliably. So 1.00005 is 1.00005, not
-    // 1.0000499999999999, and 0.1 + 0.2 is 0.3. Finite values only.
+    // The shortest decimal that reads back as the same double (at most 17
+    // significant digits): the number a user typed or a program computed, so
+    // 1.00005 is 1.00005, not 1.0000499999999999. Finite values only.
     static DecimalDigits fromDouble(double value);
+    // The double's exact binary value rounded half away from zero to at most
+    // `count` significant digits (1..36), in one step: rounding the shortest form
+    // again would round twice. Finite values only.
+    static DecimalDigits fromDoubleRounded(double value, int count);
     static DecimalDigits fromDecimal(const Decimal &value);
 
     // Round half away from zero to `fractionDigits` places after the point
@@ -46,7 +50,14 @@ struct DecimalDigits
     // The digit of weight 10^(point-1-index), '0' outside the stored digits.
     char digitAt(int index) const { return index >= 0 && index < n ? d[index] : '0'; }
 
+    // The value as a decimal of the given scale, from the digits ending at or before
+    // its last place (round first); nullopt when it does not fit 64 bits.
+    std::optional<Decimal> toDecimal(int scale) const;
+
 private:
+    // Reads to_chars' scientific form "d.ddde+XX", keeping the leading digits that fit.
+    static DecimalDigits zero(double value); // keeps the sign of -0.0
+    static DecimalDigits fromScientific(const char *begin, const char *end, bool negative);
     void roundKeeping(int keep);
     void stripTrailingZeros();
 };

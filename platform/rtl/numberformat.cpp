@@ -95,6 +95,16 @@ void appendGeneral(std::string &out, const DecimalDigits &digits, bool exponentA
     }
 }
 
+// The general number format's digits: 15 significant ones, rounded once from the
+// exact value.
+DecimalDigits generalDigits(double value)
+{
+    return DecimalDigits::fromDoubleRounded(value, 15);
+}
+
+// Magnitudes from which a display format gives way to the general number format.
+constexpr double kGeneralFrom = 1e18;
+
 bool appendNonFinite(std::string &out, double value)
 {
     if (std::isnan(value))
@@ -145,11 +155,11 @@ constexpr auto kExactPowers = [] {
 }();
 
 // |value| * 10^places rounded to a whole number, straight from one multiplication
-// when that gives the same answer as DecimalDigits::fromDouble followed by roundAt:
-// the shown digits must lie within the 15 significant ones (q below 1e15), and q
-// must be clearly away from a rounding tie, further than the 15-digit rounding
-// (half a unit of the 15th digit, q * 5e-15) and the multiplication's error could
-// move it. Near a tie the caller takes the exact way.
+// when that gives the same answer as DecimalDigits::fromDouble followed by roundAt.
+// q must be below 1e15, so that its whole part and fraction are exact, and clearly
+// away from a rounding tie: the shortest decimal form and the product each lie
+// within a binary unit or so of the exact value times 10^places, far less than the
+// q * 6e-15 kept clear. Near a tie the caller takes the exact way.
 std::optional<std::uint64_t> fastScaled(double magnitude, int places)
 {
     // emitScaled divides by 10^places, which must fit in 64 bits.
@@ -301,8 +311,9 @@ void NumberFormat::formatTo(std::string &out, double value) const
 {
     if (appendNonFinite(out, value))
         return;
-    if (m_count == 0) {
-        appendGeneral(out, DecimalDigits::fromDouble(value), true);
+    // From 1E18 on a format's digits would be mostly invented: the general format.
+    if (m_count == 0 || std::fabs(value) >= kGeneralFrom) {
+        appendGeneral(out, generalDigits(value), true);
         return;
     }
     const bool negative = value < 0;
@@ -360,7 +371,7 @@ std::string FloatToStr(double value)
 {
     std::string out;
     if (!appendNonFinite(out, value))
-        appendGeneral(out, DecimalDigits::fromDouble(value), true);
+        appendGeneral(out, generalDigits(value), true);
     return out;
 }
 

@@ -30,9 +30,11 @@ struct DecimalDigits;
 // number format (FloatToStr; for decimals, all their significant digits). There
 // are no scientific formats: "E" is literal text.
 //
-// Doubles are formatted from their shortest exact decimal form rounded to 15
-// significant digits (see FloatToStr), so 2.675 shows as "2.68" and 1.00005 as
-// "1.0001" at four places, as a user reading the number expects.
+// Doubles are formatted from their shortest decimal form that reads back as the
+// same double (up to 17 significant digits), so 2.675 shows as "2.68" and 1.00005
+// as "1.0001" at four places, as a user reading the number expects, and
+// 1234567890123456 keeps all its digits. Doubles of magnitude 1E18 and beyond show
+// in the general number format whatever the format says ("1E18").
 //
 // Parse once and reuse: the grid formats every visible amount on every paint.
 class YMRT_EXPORT NumberFormat
@@ -73,7 +75,8 @@ private:
 YMRT_EXPORT std::string FormatFloat(std::string_view format, double value);
 YMRT_EXPORT std::string FormatFloat(std::string_view format, const Decimal &value);
 
-// General number format: at most 15 significant digits, no thousands separators,
+// General number format: at most 15 significant digits (the exact binary value
+// rounded half away from zero once), no thousands separators,
 // "." as the decimal point, no trailing zeros. Exponent form ("1.5E-7", "1E15",
 // "-1.23456789012346E20") only when the magnitude, rounded to 15 digits, is below
 // 1e-5 or at or above 1e15: fixed notation would then show more than 15 digits or

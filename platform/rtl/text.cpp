@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace ym {
 
@@ -126,6 +127,39 @@ std::optional<std::int64_t> ParseInt(std::string_view text)
     if (text.empty() || ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<std::int64_t> StrToInt(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    // The magnitude unsigned, so that the most negative value reads too; from_chars
+    // takes no sign or prefix of its own here.
+    const char *begin = text.data() + i;
+    const char *end = text.data() + text.size();
+    if (begin == end || *begin == '+' || *begin == '-')
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const auto [stop, ec] = std::from_chars(begin, end, magnitude, base);
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    if (ec != std::errc() || stop != end || magnitude > limit)
+        return std::nullopt;
+    return negative ? static_cast<std::int64_t>(~magnitude + 1)
+                    : static_cast<std::int64_t>(magnitude);
 }
 
 std::optional<double> ParseFloat(std::string_view text)

@@ -35,15 +35,16 @@ const char *typeName(Variant::Type type)
     return "?";
 }
 
-// A double as the decimal it shows: its 15 significant digits, at the scale they
-// need (at most 18 places). nullopt when it does not fit 64 bits.
+// A double as the decimal it shows (FloatToStr's 15 significant digits), at the
+// scale they need (at most 18 places). nullopt when it does not fit 64 bits.
 std::optional<Decimal> decimalFromDouble(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    const detail::DecimalDigits digits = detail::DecimalDigits::fromDouble(value);
+    detail::DecimalDigits digits = detail::DecimalDigits::fromDoubleRounded(value, 15);
     const int scale = std::clamp(digits.n - digits.point, 0, Decimal::kMaxScale);
-    return Decimal::fromDouble(value, scale);
+    digits.roundAt(scale);
+    return digits.toDecimal(scale);
 }
 
 // An integral double in the range of int64 (2^63 itself is out).
@@ -184,7 +185,7 @@ std::optional<std::int64_t> Variant::toInt() const
     case Type::Date:
         return integralDouble(date().days);
     case Type::Text: {
-        if (const auto value = ParseInt(text()))
+        if (const auto value = StrToInt(text()))
             return value;
         // "1,234" and "5.0000" are whole numbers too.
         const auto amount = ParseAmount(text());

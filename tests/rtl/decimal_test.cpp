@@ -69,8 +69,11 @@ TEST(Decimal, FromDoubleRoundsTheDigitsTheDoubleShows)
 {
     EXPECT_EQ(Decimal::fromDouble(1.00005, 4), (Decimal{10001, 4}));
     EXPECT_EQ(Decimal::fromDouble(-2.675, 2), (Decimal{-268, 2}));
-    EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2, 18), (Decimal{3, 1}));
+    // The shortest form that reads back, all of it: 0.30000000000000004.
+    EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2, 18), (Decimal{300000000000000040, 18}));
+    EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2, 4), (Decimal{3, 1}));
     EXPECT_EQ(Decimal::fromDouble(99999999999.9999, 4), (Decimal{999999999999999, 4}));
+    EXPECT_EQ(Decimal::fromDouble(567350780963.8977, 4), (Decimal{5673507809638977, 4}));
     EXPECT_EQ(Decimal::fromDouble(-0.0, 2), (Decimal{0, 2}));
     EXPECT_FALSE(Decimal::fromDouble(1e19, 0));
     EXPECT_FALSE(Decimal::fromDouble(1e15, 4)); // 10^19 unscaled does not fit

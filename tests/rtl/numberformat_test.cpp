@@ -74,16 +74,29 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"0.0#", 1.25, "1.25"}, FormatCase{"0.0#", 1.255, "1.26"},
                     FormatCase{"#,##0", 1234567.5, "1,234,568"}, FormatCase{"#,##0", -0.4, "0"},
                     FormatCase{"000", 5, "005"}, FormatCase{"0", 0.5, "1"},
-                    FormatCase{"0", -0.5, "-1"}, FormatCase{"0", 1e20, "100000000000000000000"},
+                    FormatCase{"0", -0.5, "-1"},
                     // The comma may stand anywhere in the section.
                     FormatCase{"0.00,", 1234.5, "1,234.50"}, FormatCase{"0,", 999999, "999,999"},
-                    FormatCase{"#,##0", 1e20, "100,000,000,000,000,000,000"},
                     // Literal text, bare or quoted.
                     FormatCase{"0.00 元", 1.5, "1.50 元"},
                     FormatCase{"'$'#,##0.00", 1234, "$1,234.00"},
                     FormatCase{"\"CNY \"0.00", -3, "-CNY 3.00"}, FormatCase{"0.0%", 12.5, "12.5%"},
                     // No format at all is the general number format.
                     FormatCase{"", 1.5, "1.5"}, FormatCase{"", 1e20, "1E20"}));
+
+// Every digit of the shortest form that reads back counts, up to 17; from 1E18 on
+// the general number format takes over whatever the format.
+INSTANTIATE_TEST_SUITE_P(
+    LongNumbers, FormatFloatDouble,
+    testing::Values(FormatCase{"#,##0.0000", 1234567890123456, "1,234,567,890,123,456.0000"},
+                    FormatCase{"#,##0.0000", 567350780963.8977, "567,350,780,963.8977"},
+                    FormatCase{"#,##0.0000", -567350780963.8977, "-567,350,780,963.8977"},
+                    FormatCase{"0.000000000000000000", 0.1 + 0.2, "0.300000000000000040"},
+                    FormatCase{"#,##0.0000", 999999999999999872.0, "999,999,999,999,999,900.0000"},
+                    FormatCase{"#,##0.0000", 1e18, "1E18"},
+                    FormatCase{"#,##0.0000", -1e18, "-1E18"},
+                    FormatCase{",0.00;(,0.00)", -1.5e18, "-1.5E18"}, FormatCase{"0", 1e20, "1E20"},
+                    FormatCase{"#,##0", 1234567890123456789.0, "1.23456789012346E18"}));
 
 // More places than the quick path's 64-bit powers of ten reach: the digits still come
 // out exactly, whatever way is taken.
@@ -187,8 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{0.00001, "0.00001"}, GeneralCase{0.0000123, "0.0000123"},
         GeneralCase{0.000001, "1E-6"}, GeneralCase{1.5e-7, "1.5E-7"},
         GeneralCase{-1.5e-7, "-1.5E-7"}, GeneralCase{9.9999999999999999e-6, "0.00001"},
-        // The shortest text that reads back as the same double.
-        GeneralCase{5e-324, "5E-324"}, GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        // 15 digits of the exact binary value, rounded once: the shortest forms
+        // 91.07938051223755 and -48442377.15005875 would round up a second time.
+        GeneralCase{91.07938051223754882, "91.0793805122375"},
+        GeneralCase{-48442377.150058746, "-48442377.1500587"},
+        GeneralCase{0.3000000000000000444, "0.3"}, GeneralCase{5e-324, "4.94065645841247E-324"},
+        // Two digits past the 15th read "50": only the exact value tells which way.
+        GeneralCase{479.5634076950065, "479.563407695007"}, // 479.56340769500650367...
+        GeneralCase{637.2298017251145, "637.229801725114"}, // 637.22980172511449836...
+        GeneralCase{123456789012344.5, "123456789012345"},  // a true tie: away from zero
+        GeneralCase{-123456789012344.5, "-123456789012345"},
+        GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
         GeneralCase{-std::numeric_limits<double>::infinity(), "-INF"}));
 
 struct AmountCase

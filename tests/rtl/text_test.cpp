@@ -114,6 +114,33 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"+-5", std::nullopt}, IntCase{"0x10", std::nullopt},
                     IntCase{"12abc", std::nullopt}, IntCase{"+", std::nullopt}));
 
+// The runtime's whole numbers: hexadecimal behind "$" or "0x", blanks only before.
+class StrToInt : public testing::TestWithParam<IntCase>
+{
+};
+
+TEST_P(StrToInt, Reads)
+{
+    EXPECT_EQ(ym::StrToInt(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToInt,
+    testing::Values(
+        IntCase{"42", 42}, IntCase{"  -7", -7}, IntCase{"+5", 5}, IntCase{"007", 7},
+        IntCase{"$1A", 26}, IntCase{"0x1A", 26}, IntCase{"0X1a", 26}, IntCase{"-$10", -16},
+        IntCase{"+0x10", 16}, IntCase{" $ff", 255},
+        IntCase{"$7FFFFFFFFFFFFFFF", std::numeric_limits<std::int64_t>::max()},
+        IntCase{"-$8000000000000000", std::numeric_limits<std::int64_t>::min()},
+        IntCase{"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        IntCase{"9223372036854775808", std::nullopt}, IntCase{"$8000000000000000", std::nullopt},
+        // Trailing blanks, empty digits, doubled signs or prefixes.
+        IntCase{"12 ", std::nullopt}, IntCase{"$1A ", std::nullopt}, IntCase{"12\t", std::nullopt},
+        IntCase{"", std::nullopt}, IntCase{" ", std::nullopt}, IntCase{"$", std::nullopt},
+        IntCase{"0x", std::nullopt}, IntCase{"$-1", std::nullopt}, IntCase{"$0x1", std::nullopt},
+        IntCase{"+-5", std::nullopt}, IntCase{"1A", std::nullopt}, IntCase{"$1G", std::nullopt},
+        IntCase{"x1A", std::nullopt}, IntCase{"1.0", std::nullopt}, IntCase{"1 2", std::nullopt}));
+
 struct FloatCase
 {
     const char *text;

@@ -51,6 +51,7 @@ TEST(Variant, ConvertsToInt)
     EXPECT_EQ(Variant(" 12 ").toInt(), 12);
     EXPECT_EQ(Variant("1,234").toInt(), 1234);
     EXPECT_EQ(Variant("5.0000").toInt(), 5);
+    EXPECT_EQ(Variant("$1A").toInt(), 26);
     EXPECT_EQ(Variant(date(1900, 1, 1)).toInt(), 2);
     // No fractions, no overflow, no guessing.
     EXPECT_FALSE(Variant(3.5).toInt());
@@ -71,6 +72,8 @@ TEST(Variant, ConvertsToDoubleDecimalAndDate)
     EXPECT_FALSE(Variant("1.5 元").toDouble());
 
     EXPECT_EQ(Variant(0.1).toDecimal(), (Decimal{1, 1}));
+    // The digits FloatToStr shows, rounded once from the exact value.
+    EXPECT_EQ(Variant(91.07938051223754882).toDecimal(), (Decimal{910793805122375, 13}));
     EXPECT_EQ(Variant("1,234.5000").toDecimal(), (Decimal{12345, 1}));
     EXPECT_EQ(Variant("1.5E-7").toDecimal(), (Decimal{15, 8}));
     EXPECT_EQ(Variant(12).toDecimal(), (Decimal{12, 0}));
