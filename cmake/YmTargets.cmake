@@ -19,7 +19,14 @@ function(ym_add_test name)
   endif()
   # The test presets give every test its environment (offscreen platform, leak
   # suppressions); widget test mains default to offscreen themselves for direct runs.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine every process start costs: one test per binary, whose own output
+    # names the failing cases.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # A Google Benchmark binary; benchmarks are built, never run by CTest.

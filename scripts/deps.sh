@@ -9,9 +9,37 @@ packages=(
   libpugixml-dev libxlsxwriter-dev
   fonts-noto-cjk adwaita-icon-theme
 )
+tests=false
 if [[ "${1:-}" == "--tests" ]]; then
+  tests=true
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
              python3-openpyxl postgresql)
+  # The Windows build of the runtime and its tests under Wine; dpkg-dev unpacks the
+  # pugixml source package the cross build compiles.
+  packages+=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev locales)
+fi
+
+sudo=()
+((EUID == 0)) || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+
+# The Windows build compiles pugixml from Debian's source package, which needs a
+# deb-src entry for the archive the system already uses, in a file of its own.
+deb_src=/etc/apt/sources.list.d/ymdovarn-deb-src.list
+if $tests && [[ ! -f "$deb_src" ]]; then
+  . /etc/os-release
+  archive=$(grep -hoE '^URIs: *[^ ]+/debian/?$' /etc/apt/sources.list.d/*.sources 2>/dev/null |
+            head -n1 | sed 's/^URIs: *//')
+  [[ -n "$archive" ]] ||
+    archive=$(grep -hoE '^deb +(\[[^]]*\] +)?[^ ]+/debian/? ' /etc/apt/sources.list 2>/dev/null |
+              head -n1 | awk '{print $NF}')
+  archive=${archive:-http://deb.debian.org/debian}
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  signed=""
+  [[ -f "$keyring" ]] && signed="[signed-by=$keyring] "
+  echo "Adding $deb_src for $archive $VERSION_CODENAME"
+  echo "deb-src ${signed}${archive} ${VERSION_CODENAME} main" | "${sudo[@]}" tee "$deb_src" >/dev/null
+  "${sudo[@]}" apt-get update -qq
 fi
 
 missing=()
@@ -19,11 +47,15 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-((${#missing[@]} == 0)) && exit 0
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=()
-((EUID == 0)) || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Wine takes its Windows locale from the Linux one: the Windows tests run on a
+# Chinese system (code page 936, Chinese system messages), as the users' is.
+if $tests && ! locale -a 2>/dev/null | grep -ix 'zh_CN\.utf-\?8' >/dev/null; then
+  echo "Generating the zh_CN.UTF-8 locale"
+  "${sudo[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi

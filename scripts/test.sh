@@ -21,3 +21,6 @@ pg_test_server_start build/pg
 ctest --preset fuzz
 ctest --preset release -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The runtime cross-compiled for Windows, its tests under Wine.
+scripts/windows-tests.sh

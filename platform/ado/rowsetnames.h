@@ -5,6 +5,8 @@
 
 #include "platform/ado/recordset.h"
 
+#include <ymrt_export.h>
+
 #include <string_view>
 
 namespace ym::ado::detail {
@@ -16,7 +18,7 @@ inline constexpr std::string_view kRowNs = "#RowsetSchema";
 
 // The reader's general path alone (pugixml's DOM for the whole text), which
 // readRowsetXml takes for whatever its row scanner does not handle; for tests that
-// check both paths agree.
-RecordSetPtr readRowsetXmlWithDom(std::string_view xml);
+// check both paths agree, hence exported.
+YMRT_EXPORT RecordSetPtr readRowsetXmlWithDom(std::string_view xml);
 
 } // namespace ym::ado::detail

@@ -13,6 +13,18 @@
 
 namespace ym::os {
 
+namespace {
+
+// The platform's own separator, so that path() reads as the loader and modulePath()
+// write the same file.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+} // namespace
+
 std::string DynamicLibrary::fileName(std::string_view baseName)
 {
 #ifdef _WIN32
@@ -72,7 +84,7 @@ DynamicLibrary DynamicLibrary::openByBaseName(std::string_view baseName,
     DynamicLibrary library;
     for (const std::string &dir : dirs) {
         const bool separated = dir.empty() || dir.back() == '/' || dir.back() == '\\';
-        library = open(separated ? dir + file : dir + '/' + file);
+        library = open(separated ? dir + file : dir + kSeparator + file);
         if (library.isLoaded())
             break;
     }

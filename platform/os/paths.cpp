@@ -53,10 +53,11 @@ std::string executablePath()
 std::string modulePath(const void *addressInModule)
 {
 #ifdef _WIN32
+    // Asked for a null address, the system answers the program itself.
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(addressInModule), &module))
+    if (!addressInModule || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                    GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                static_cast<LPCWSTR>(addressInModule), &module))
         return {};
     return moduleFileName(module);
 #else

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include "platform/os/wintext.h"
+
 #include <windows.h>
 #endif
 
@@ -26,11 +28,14 @@ namespace {
 std::string systemText(int code)
 {
 #ifdef _WIN32
-    char *buffer = nullptr;
-    const DWORD length = FormatMessageA(
+    // The wide form: the ANSI one answers the system's code page (GBK on a Chinese
+    // system), not the UTF-8 every other text of the runtime is in.
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-    std::string text = length ? std::string(buffer, length) : "error " + std::to_string(code);
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::string text =
+        length ? detail::narrow(std::wstring(buffer, length)) : "error " + std::to_string(code);
     LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
         text.pop_back();
