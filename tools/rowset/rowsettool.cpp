@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -168,7 +169,10 @@ int runRowsetTool(const std::vector<std::string> &args, std::istream &in, std::o
         if (!o.haveFile || o.file == "-") {
             xml = readAll(in);
         } else {
-            std::ifstream file(o.file, std::ios::binary);
+            // The name is UTF-8; a path made from UTF-8 opens the same file on
+            // every system (on Windows through the wide name).
+            std::ifstream file(std::filesystem::path(std::u8string(o.file.begin(), o.file.end())),
+                               std::ios::binary);
             if (!file)
                 throw std::runtime_error("cannot open " + o.file + ": " + std::strerror(errno));
             xml = readAll(file);
