@@ -61,9 +61,16 @@ DynamicLibrary DynamicLibrary::open(const std::string &path)
     DynamicLibrary library;
     library.m_path = path;
 #ifdef _WIN32
+    // No system message box for a file that is no library: the caller gets the
+    // error text instead.
+    DWORD previousMode = 0;
+    const bool modeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode);
     library.m_handle = LoadLibraryW(detail::wide(path).c_str());
+    const DWORD error = GetLastError();
+    if (modeSet)
+        SetThreadErrorMode(previousMode, nullptr);
     if (!library.m_handle)
-        library.m_error = SystemError::fromLastError(path).what();
+        library.m_error = SystemError(path, static_cast<int>(error)).what();
 #else
     // RTLD_LOCAL: the library's symbols stay its own; they are reached through symbol().
     library.m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
