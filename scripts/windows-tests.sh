@@ -26,9 +26,14 @@ export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="msc
 export LANG=zh_CN.UTF-8
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# Wine's server keeps its socket in a folder under TMPDIR: a short one of this run,
+# removed with the server at the end.
+TMPDIR=$(mktemp -d /tmp/ymwine.XXXXXX)
+export TMPDIR
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$TMPDIR"' EXIT
+
 if ! reason=$(timeout 300 "$wine" cmd.exe /c exit 0 2>&1); then
   echo "SKIPPED: the Windows tests did not run, Wine cannot start: ${reason:-no output}" >&2
   exit 0
 fi
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
 ctest --preset windows

@@ -311,7 +311,8 @@ void NumberFormat::formatTo(std::string &out, double value) const
 {
     if (appendNonFinite(out, value))
         return;
-    // From 1E18 on a format's digits would be mostly invented: the general format.
+    // From 1E18 on, 19 digits and more before the point, a fixed layout would show
+    // more digits than a double carries: the general number format instead.
     if (m_count == 0 || std::fabs(value) >= kGeneralFrom) {
         appendGeneral(out, generalDigits(value), true);
         return;
