@@ -20,9 +20,10 @@ add_library(PkgConfig::PUGIXML ALIAS ym_pugixml)
 
 # GoogleTest from the sources libgtest-dev installs; its targets come with the
 # GTest:: names find_package gives on Linux.
+set(YM_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
 if(YM_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  add_subdirectory(${YM_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
 # libstdc++, libgcc and winpthread as DLLs beside the programs.

@@ -2,9 +2,11 @@
 # The Windows part of the test suite: cross-compiles ymrt, its tests and the rowset
 # tool with MinGW-w64 (preset "windows") and runs the tests under Wine. A build
 # failure or a failing test fails; only a Wine that cannot start skips the run, with
-# a line that says so. Expects scripts/deps.sh --tests to have run.
+# a line that says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+scripts/deps.sh --tests
 
 # pugixml for Windows is compiled from Debian's source package.
 src=build/windows-src/pugixml

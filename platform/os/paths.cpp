@@ -83,7 +83,13 @@ std::string directoryOf(const std::string &path)
     const std::size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos)
         return {};
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    // A root keeps its separator: "/" of "/c.so", and on Windows C:\ of C:\c.dll,
+    // since "C:" alone names the drive's current folder.
+    bool root = slash == 0;
+#ifdef _WIN32
+    root = root || (slash == 2 && path[1] == ':');
+#endif
+    return root ? path.substr(0, slash + 1) : path.substr(0, slash);
 }
 
 } // namespace ym::os

@@ -114,7 +114,8 @@ TEST(Paths, ExecutableAndModulePaths)
 TEST(Paths, DirectoryOfWindowsPaths)
 {
     EXPECT_EQ(ym::os::directoryOf("C:\\a\\b\\c.dll"), "C:\\a\\b");
-    EXPECT_EQ(ym::os::directoryOf("C:\\c.dll"), "C:");
+    EXPECT_EQ(ym::os::directoryOf("C:\\c.dll"), "C:\\");
+    EXPECT_EQ(ym::os::directoryOf("\\\\server\\share\\c.dll"), "\\\\server\\share");
     EXPECT_EQ(ym::os::directoryOf("c.dll"), "");
 }
 
