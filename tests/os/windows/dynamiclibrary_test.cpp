@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using ym::os::DynamicLibrary;
@@ -59,11 +62,18 @@ TEST(DynamicLibrary, MissingLibraryAnswersNullWithTheSystemText)
 
 TEST(DynamicLibrary, FileThatIsNoLibraryDoesNotLoad)
 {
-    const DynamicLibrary library = DynamicLibrary::open(binDir() + "\\ymrt.dll.nothing");
-    EXPECT_FALSE(library.isLoaded());
-    const DynamicLibrary text = DynamicLibrary::open(binDir() + "\\CTestTestfile.cmake");
-    EXPECT_FALSE(text.isLoaded());
-    EXPECT_FALSE(text.errorText().empty());
+    const std::string path =
+        binDir() + "\\ymos-no-library-" + std::to_string(GetCurrentProcessId()) + ".dll";
+    std::ofstream(std::filesystem::path(ym::os::detail::wide(path))) << "not a library\n";
+    {
+        const DynamicLibrary library = DynamicLibrary::open(path);
+        EXPECT_FALSE(library.isLoaded());
+        EXPECT_EQ(library.errorText(),
+                  path + ": " + ym::os::testing::systemMessage(ERROR_BAD_EXE_FORMAT));
+    }
+    EXPECT_TRUE(DeleteFileW(ym::os::detail::wide(path).c_str())) << GetLastError();
+    // A folder is no library either.
+    EXPECT_FALSE(DynamicLibrary::open(binDir()).isLoaded());
 }
 
 TEST(DynamicLibrary, LoadsFromAFolderWithAChineseName)
