@@ -272,19 +272,36 @@ TEST_F(FrameFixture, DoubleClickRunsTheDefaultCommandOnDataRowsOnly)
 
 TEST_F(FrameFixture, CtrlCCopiesTheFocusedCellsText)
 {
-    dataSet->setRecNo(3);
-    grid()->setSelectedIndex(1);
-    grid()->setFocus();
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("name3"));
-
-    // A column without a field copies nothing.
+    // Columns without a field: the serial number and the check column.
     frame->setbShowSerialNO(true);
-    grid()->setSelectedIndex(0);
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    frame->setMultiSelect(true);
+    const int name = frame->FindColumn(QStringLiteral("NAME"), false)->Index();
+    const int serial = frame->FindColumn(QStringLiteral("_SerialNO"), false)->Index();
+    const int check = frame->FindColumn(QStringLiteral("_Select"), false)->Index();
+    struct Case
+    {
+        const char *name;
+        int column;
+        Qt::KeyboardModifiers modifiers;
+        const char *clipboard; // afterwards
+    };
+    const Case cases[] = {
+        {"bound column", name, Qt::ControlModifier, "name3"},
+        {"bound column, Shift too", name, Qt::ControlModifier | Qt::ShiftModifier, "name3"},
+        {"serial number", serial, Qt::ControlModifier, "before"},
+        {"serial number, Shift too", serial, Qt::ControlModifier | Qt::ShiftModifier, "before"},
+        {"check column", check, Qt::ControlModifier, "before"},
+    };
+    grid()->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dataSet->setRecNo(3);
+        grid()->setSelectedIndex(c.column);
+        ASSERT_EQ(grid()->SelectedIndex(), c.column);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(grid(), Qt::Key_C, c.modifiers);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.clipboard));
+    }
 }
 
 TEST_F(FrameFixture, ShortcutKeysRunTheActions)

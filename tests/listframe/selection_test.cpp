@@ -134,6 +134,26 @@ TEST_F(SelectionTest, TitleClickClearsThenSelectsAllThatMayBeSelected)
     EXPECT_EQ(selectedIds().size(), 4u);
 }
 
+TEST_F(SelectionTest, ClickingTheCheckColumnsTitleLeavesTheCursor)
+{
+    dataSet->setRecNo(5);
+    // The check column is frozen: its title is in the frozen view's header.
+    QHeaderView *titles = nullptr;
+    for (QHeaderView *header : grid()->findChildren<QHeaderView *>()) {
+        if (header != grid()->horizontalHeader() && header->orientation() == Qt::Horizontal)
+            titles = header;
+    }
+    ASSERT_NE(titles, nullptr);
+    const int check = frame->FindColumn(QStringLiteral("_Select"), false)->Index();
+    const QPoint at(titles->sectionViewportPosition(check) + 5, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(selectedIds().size(), rows.size()); // select all
+    EXPECT_EQ(dataSet->RecNo(), 5);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(selectedIds().empty());
+    EXPECT_EQ(currentId(), 50);
+}
+
 TEST_F(SelectionTest, ReloadDropsKeysThatAreGoneOrRefused)
 {
     for (int id : {20, 40, 60, 80})
