@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -431,6 +432,13 @@ TEST_F(EditDialog, FreeTextBoxesFilterPunctuationAndOfferNoMenu)
             box->setFocus();
             typeText(box, QStringLiteral("a#,-@(;.b 中文"));
             EXPECT_EQ(box->text(), QStringLiteral("a#,-@b 中文"))
+                << box->objectName().toStdString();
+            // An input method commits a phrase at once: its characters are judged one
+            // by one.
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("担保(甲)#1"));
+            QApplication::sendEvent(box, &commit);
+            EXPECT_EQ(box->text(), QStringLiteral("a#,-@b 中文担保甲#1"))
                 << box->objectName().toStdString();
             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
                                    box->mapToGlobal(QPoint(5, 5)));
