@@ -3,8 +3,11 @@
 
 #include "framefixture.h"
 
+#include "platform/ui/imagelist.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMetaProperty>
 
 namespace {
 
@@ -60,6 +63,33 @@ TEST(BaseListFrameTest, ActionsAndPopupItemsAsDesigned)
     frame.setFindEnabled(false);
     EXPECT_FALSE(frame.FindEnabled());
     EXPECT_FALSE(bool(frame.acFind->OnExecute));
+}
+
+// What a host or a form resource finds by name: the published properties in their
+// order, and the image list.
+TEST(BaseListFrameTest, PublishedPropertiesAndComponentsByName)
+{
+    TBaseListFrame frame;
+    QStringList published;
+    const QMetaObject *meta = frame.metaObject();
+    for (int i = TBaseListFrame::staticMetaObject.superClass()->propertyCount();
+         i < meta->propertyCount(); ++i)
+        published << QString::fromLatin1(meta->property(i).name());
+    EXPECT_EQ(published, (QStringList{"ID", "SortEnabled", "FindEnabled", "ColVisibility",
+                                      "MultiSelect", "MultiSelectEx", "LookField", "VerifyEnabled",
+                                      "VerifyModes", "bShowSerialNO"}));
+
+    EXPECT_EQ(frame.property("VerifyModes").toInt(), int(ym::listframe::vmUnVerify));
+    frame.setProperty("VerifyEnabled", true);
+    EXPECT_TRUE(frame.setProperty("VerifyModes", int(ym::listframe::vmUndo)));
+    EXPECT_EQ(frame.VerifyModes(), ym::listframe::vmUndo);
+    EXPECT_TRUE(frame.acUndo->Visible());
+    EXPECT_FALSE(frame.acUnVerify->Visible());
+
+    auto *images = frame.findChild<ym::ui::TImageList *>(QStringLiteral("ImageList"));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(images, frame.ImageList);
+    EXPECT_EQ(images->Size(), QSize(36, 34));
 }
 
 TEST(BaseListFrameTest, LookFieldAcceptsEverySeparator)

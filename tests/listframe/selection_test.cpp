@@ -134,6 +134,25 @@ TEST_F(SelectionTest, TitleClickClearsThenSelectsAllThatMayBeSelected)
     EXPECT_EQ(selectedIds().size(), 4u);
 }
 
+TEST_F(SelectionTest, TheCheckColumnsCellHandlerTicksSelectedRecords)
+{
+    frame->SelectedIDs()->Add(Variant(30));
+    ym::ui::TColumnEh *check = frame->FindColumn(QStringLiteral("_Select"), false);
+    for (int recNo : {2, 3, 4}) {
+        SCOPED_TRACE(recNo);
+        dataSet->setRecNo(recNo);
+        ym::ui::TCellParams params;
+        params.Row = *dataSet->ActiveRow();
+        params.CheckState = Qt::PartiallyChecked;
+        frame->SelectColumnGetCellParams(*check, params);
+        EXPECT_EQ(params.CheckState, recNo == 3 ? Qt::Checked : Qt::Unchecked);
+        // The column runs the same handler for every painted cell.
+        params.CheckState = Qt::PartiallyChecked;
+        check->GetColCellParams(params);
+        EXPECT_EQ(params.CheckState, recNo == 3 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
 TEST_F(SelectionTest, ClickingTheCheckColumnsTitleLeavesTheCursor)
 {
     dataSet->setRecNo(5);

@@ -9,12 +9,14 @@
 #include "host/report/printaction.h"
 #include "listframe/selectedids.h"
 #include "mainwindow/ywlbnode.h"
+#include "platform/ui/imagelist.h"
 #include "tests/announcements/listfixture.h"
 #include "tests/support/msgboxrecorder.h"
 #include "windowfixture.h"
 
 #include <QDateTimeEdit>
 #include <QRegularExpression>
+#include <QToolBar>
 
 using windowtest::WindowTest;
 using ym::mainwindow::TfrmDovarn;
@@ -122,6 +124,58 @@ TEST_F(WindowTest, ShowingBuildsTheHiddenTreeAndLoadsTheFirstList)
     // A move to no node is refused; the leaf stays selected.
     window->tvYwlb->setCurrentItem(nullptr);
     EXPECT_EQ(window->tvYwlb->currentItem(), leaf);
+}
+
+// The tool bar as the form lays it out: 43 x 54 buttons with their captions under
+// 36 x 34 pictures, the named 8-wide separators between the groups, and hints whose
+// short part is the tool tip and whose long part goes to the status bar.
+TEST_F(WindowTest, ToolBarAsDesigned)
+{
+    open();
+    QStringList order;
+    for (QWidget *item : window->ToolBar1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!item->objectName().isEmpty() && item->isVisible())
+            order << item->objectName();
+    }
+    std::sort(order.begin(), order.end(), [&](const QString &a, const QString &b) {
+        return window->ToolBar1->findChild<QWidget *>(a)->x() <
+               window->ToolBar1->findChild<QWidget *>(b)->x();
+    });
+    EXPECT_EQ(order,
+              (QStringList{"BtnOpen", "btn1", "btnAdd", "btnEdit", "btnDel", "btn2", "btnRefresh",
+                           "btn3", "btnExcel", "btnPrint", "btn4", "btnClose"}));
+    for (const char *name : {"btn1", "btn2", "btn3", "btn4"}) {
+        const QWidget *separator = window->ToolBar1->findChild<QWidget *>(name);
+        ASSERT_NE(separator, nullptr) << name;
+        EXPECT_EQ(separator->width(), 8) << name;
+    }
+
+    struct Button
+    {
+        QToolButton *button;
+        const char *toolTip;
+        const char *statusTip;
+    };
+    const Button buttons[] = {
+        {window->BtnOpen, "查看", "查看"},      {window->btnAdd, "新建", "新建"},
+        {window->btnEdit, "编辑", "编辑"},      {window->btnDel, "删除", "删除"},
+        {window->btnRefresh, "刷新", "刷新"},   {window->btnExcel, "导出", "导出到Excel文件"},
+        {window->btnPrint, "打印", "打印预览"}, {window->btnClose, "关闭", "关闭"},
+    };
+    for (const Button &b : buttons) {
+        SCOPED_TRACE(b.button->objectName().toStdString());
+        EXPECT_EQ(b.button->size(), QSize(43, 54));
+        EXPECT_EQ(b.button->iconSize(), QSize(36, 34));
+        EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.toolTip));
+        EXPECT_EQ(b.button->statusTip(), QString::fromUtf8(b.statusTip));
+    }
+
+    EXPECT_EQ(window->findChild<ym::ui::TImageList *>(QStringLiteral("ImageList")),
+              window->ImageList);
+    EXPECT_EQ(window->ImageList->Size(), QSize(36, 34));
+    EXPECT_FALSE(window->ImageList->Image(19).isNull());
+    EXPECT_EQ(window->ilTreeView->Size(), QSize(20, 20));
+    EXPECT_FALSE(window->ilTreeView->Image(2).isNull());
 }
 
 TEST_F(WindowTest, ButtonsFollowEachCombinationOfRights)
