@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 
@@ -27,12 +29,39 @@ bool showsTime(const QString &format)
 
 const QString BlankFormat = QStringLiteral("'");
 
+// The date field. Typing does not change its date key by key (no keyboard tracking):
+// the typed text counts once it is a whole date, or when the user leaves it with
+// Enter or the focus, or steps it with the arrows.
+class DateEdit final : public QDateTimeEdit
+{
+public:
+    explicit DateEdit(QWidget *parent)
+        : QDateTimeEdit(parent)
+    {
+        setKeyboardTracking(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QDateTimeEdit::keyPressEvent(event);
+        const QString text = lineEdit()->text();
+        if (event->text().isEmpty() || !event->text().front().isPrint() ||
+            lineEdit()->cursorPosition() != text.size())
+            return;
+        // The last digit of a date: the text is a whole date in the display format.
+        const QDateTime typed = locale().toDateTime(text, displayFormat());
+        if (typed.isValid() && locale().toString(typed, displayFormat()) == text)
+            interpretText();
+    }
+};
+
 } // namespace
 
 TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     : QWidget(parent)
     , m_check(new QCheckBox(this))
-    , m_edit(new QDateTimeEdit(this))
+    , m_edit(new DateEdit(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +79,12 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     m_edit->setMinimumDate(QDate(100, 1, 1));
     m_edit->setMaximumDate(QDate(9999, 12, 31));
     m_edit->setDisplayFormat(ShortDateFormat());
+    // The open calendar shows the day under its cursor in the field as the user moves
+    // about; the date counts once the calendar closes on it.
+    m_calendarPopup = m_edit->calendarWidget()->window();
+    m_calendarPopup->installEventFilter(this);
     m_value = ymFromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    m_reported = m_value;
     showValue();
 
     connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &shown) {
@@ -76,6 +110,8 @@ void TymfCommonCalendar::SetReadOnly(bool readOnly)
 
 bool TymfCommonCalendar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_calendarPopup && event->type() == QEvent::Hide)
+        reportIfChanged();
     // Read-only: the tick ignores the mouse and the keyboard.
     if (watched == m_check && m_readOnly) {
         switch (event->type()) {
@@ -111,6 +147,7 @@ QDateTime TymfCommonCalendar::ToQDateTime() const
 void TymfCommonCalendar::SetDateTime(ym::DateTime value)
 {
     m_value = value;
+    m_reported = value;
     showValue();
 }
 
@@ -185,6 +222,20 @@ void TymfCommonCalendar::userEdited(const QDateTime &shown)
     if (!showsTime(m_edit->displayFormat()))
         next.setTime(ToQDateTime().time());
     m_value = ymFromQDateTime(next);
+    if (!calendarOpen())
+        reportIfChanged();
+}
+
+bool TymfCommonCalendar::calendarOpen() const
+{
+    return m_calendarPopup && m_calendarPopup->isVisible();
+}
+
+void TymfCommonCalendar::reportIfChanged()
+{
+    if (m_value == m_reported)
+        return;
+    m_reported = m_value;
     change();
 }
 

@@ -309,6 +309,37 @@ TEST_F(WindowTest, DateRangeCannotBeInvertedAndEachChangeReloads)
     EXPECT_EQ(attribute(params, "dtpEnd"), "2024-01-02");
 }
 
+// Typing a year over another passes through dates the user never meant (year 2, 20,
+// 202 …); the range is dragged, and the list reloaded, for the finished date only.
+TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
+{
+    open();
+    window->dtpBegin->SetDateTime(*ym::makeDate(2026, 1, 1));
+    window->dtpEnd->SetDateTime(*ym::makeDate(2026, 12, 31));
+    const int loads = listCalls();
+    QDateTimeEdit *end = window->dtpEnd->Editor();
+    end->setFocus();
+    end->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(end, QStringLiteral("20251201"));
+    EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2025, 12, 1));
+    EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2025, 12, 1)); // dragged along
+    EXPECT_EQ(listCalls(), loads + 1);
+    const std::string params = server->callsOf("ymDovarn_List").back().params;
+    EXPECT_EQ(attribute(params, "dtpBegin"), "2025-12-01");
+    EXPECT_EQ(attribute(params, "dtpEnd"), "2025-12-01");
+
+    // The begin box the same way, and a partial date finished with Enter.
+    QDateTimeEdit *begin = window->dtpBegin->Editor();
+    begin->setFocus();
+    begin->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(begin, QStringLiteral("2027"));
+    EXPECT_EQ(listCalls(), loads + 1);
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2027, 12, 1));
+    EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2027, 12, 1));
+    EXPECT_EQ(listCalls(), loads + 2);
+}
+
 TEST_F(WindowTest, MarketChoiceReloadsWithItsKey)
 {
     open();
