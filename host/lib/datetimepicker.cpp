@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -29,31 +32,53 @@ bool showsTime(const QString &format)
 
 const QString BlankFormat = QStringLiteral("'");
 
-// The date field. Typing does not change its date key by key (no keyboard tracking):
-// the typed text counts once it is a whole date, or when the user leaves it with
-// Enter or the focus, or steps it with the arrows.
+// The date field. It tells its box whether a change comes from a key that types
+// into the text (a digit on the way to a date) and when such a key has completed a
+// whole date; everything else (the arrows, the wheel, the calendar) is no typing.
 class DateEdit final : public QDateTimeEdit
 {
 public:
-    explicit DateEdit(QWidget *parent)
-        : QDateTimeEdit(parent)
-    {
-        setKeyboardTracking(false);
-    }
+    using QDateTimeEdit::QDateTimeEdit;
+
+    bool Typing() const { return m_typing; }
+    std::function<void()> OnWholeDateTyped;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        QDateTimeEdit::keyPressEvent(event);
-        const QString text = lineEdit()->text();
-        if (event->text().isEmpty() || !event->text().front().isPrint() ||
-            lineEdit()->cursorPosition() != text.size())
-            return;
-        // The last digit of a date: the text is a whole date in the display format.
-        const QDateTime typed = locale().toDateTime(text, displayFormat());
-        if (typed.isValid() && locale().toString(typed, displayFormat()) == text)
-            interpretText();
+        const bool typing = typesText(*event);
+        {
+            m_typing = typing;
+            const auto done = qScopeGuard([this] { m_typing = false; });
+            QDateTimeEdit::keyPressEvent(event);
+        }
+        if (typing && wholeDateTyped() && OnWholeDateTyped)
+            OnWholeDateTyped();
     }
+
+private:
+    static bool typesText(const QKeyEvent &event)
+    {
+        if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete ||
+            event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut))
+            return true;
+        const QString text = event.text();
+        return !text.isEmpty() && text.front().isPrint() &&
+               !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
+
+    // The caret is behind the last character and the text is a whole date in the
+    // display format (no section left short).
+    bool wholeDateTyped() const
+    {
+        const QString text = lineEdit()->text();
+        if (lineEdit()->cursorPosition() != text.size())
+            return false;
+        const QDateTime typed = locale().toDateTime(text, displayFormat());
+        return typed.isValid() && locale().toString(typed, displayFormat()) == text;
+    }
+
+    bool m_typing = false;
 };
 
 } // namespace
@@ -87,10 +112,17 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     m_reported = m_value;
     showValue();
 
-    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &shown) {
-        if (m_updating == 0)
-            userEdited(shown);
+    auto *edit = static_cast<DateEdit *>(m_edit);
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this, edit](const QDateTime &shown) {
+        if (m_updating != 0)
+            return;
+        userEdited(shown);
+        if (!edit->Typing() && !calendarOpen())
+            reportIfChanged();
     });
+    edit->OnWholeDateTyped = [this] { reportIfChanged(); };
+    // Enter, and the focus leaving the field, finish a date typed in part.
+    connect(m_edit, &QAbstractSpinBox::editingFinished, this, [this] { reportIfChanged(); });
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
         if (m_updating != 0)
             return;
@@ -222,8 +254,6 @@ void TymfCommonCalendar::userEdited(const QDateTime &shown)
     if (!showsTime(m_edit->displayFormat()))
         next.setTime(ToQDateTime().time());
     m_value = ymFromQDateTime(next);
-    if (!calendarOpen())
-        reportIfChanged();
 }
 
 bool TymfCommonCalendar::calendarOpen() const

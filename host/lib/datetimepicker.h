@@ -81,7 +81,7 @@ private:
     void change();
 
     QCheckBox *m_check = nullptr;
-    QDateTimeEdit *m_edit = nullptr;
+    QDateTimeEdit *m_edit = nullptr; // a DateEdit (datetimepicker.cpp)
     QWidget *m_calendarPopup = nullptr;
     ym::DateTime m_value;
     ym::DateTime m_reported; // the date last reported, or set from code

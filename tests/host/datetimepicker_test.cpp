@@ -125,13 +125,13 @@ TEST(TymfDateTimePicker, AChangeIsReportedWhenTheDateIsFinished)
          "2024",
          [&] { other->setFocus(); },
          {QDate(2024, 6, 30)}},
-        {"the year, then an arrow: the year counts, then the step",
+        {"the year, then an arrow",
          "2023",
          [&] {
              edit->setCurrentSection(QDateTimeEdit::DaySection);
              QTest::keyClick(edit, Qt::Key_Down);
          },
-         {QDate(2023, 6, 30), QDate(2023, 6, 29)}},
+         {QDate(2023, 6, 29)}},
         {"nothing typed, an arrow",
          "",
          [&] {
@@ -156,6 +156,16 @@ TEST(TymfDateTimePicker, AChangeIsReportedWhenTheDateIsFinished)
         c.finish();
         EXPECT_EQ(reported, c.reported);
     }
+
+    // A date typed in part is not reported yet, but it is the box's date: whoever
+    // reads the box (a dialog's OK by a shortcut) gets what it shows.
+    picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
+    reported.clear();
+    edit->setFocus();
+    edit->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(edit, "2022");
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(picker->ToQDateTime().date(), QDate(2022, 6, 30));
 
     // A day picked in the drop-down calendar.
     picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
