@@ -173,7 +173,8 @@ TymComboBoxValue::TymComboBoxValue(QWidget *parent)
 
 bool TymComboBoxValue::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && event->type() == QEvent::KeyPress) {
+    // An editable box's open list passes typing on to the edit part.
+    if (watched == view() && event->type() == QEvent::KeyPress && !isEditable()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);

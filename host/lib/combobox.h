@@ -16,10 +16,10 @@
 // apart. Beside them the box keeps a second value list and caption list for its
 // owner's use.
 //
-// Typing in the open list finds an item: the first whose caption starts with the
-// typed text, else the first whose search text (an owner's extra key of the item,
-// such as a security code) starts with it, else the first whose caption contains it;
-// letter case is ignored. Keys typed in quick succession make one text.
+// Typing in the open list of a selection-only box finds an item: the first whose caption starts
+// with the typed text, else the first whose search text (an owner's extra key of the item, such as
+// a security code) starts with it, else the first whose caption contains it; letter case is
+// ignored. Keys typed in quick succession make one text.
 
 #include "host/lib/notifyevent.h"
 
