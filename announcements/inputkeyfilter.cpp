@@ -113,6 +113,18 @@ bool TextAllowed(QStringView text, const TKeyExceptions &exceptions)
     return !anyCodePoint(text, [&](char32_t c) { return exceptions.blocks(c); });
 }
 
+QString WithoutBlocked(QStringView text, const TKeyExceptions &exceptions)
+{
+    QString kept;
+    kept.reserve(text.size());
+    anyCodePoint(text, [&](char32_t c) {
+        if (!exceptions.blocks(c))
+            kept.append(QChar::fromUcs4(c));
+        return false;
+    });
+    return kept;
+}
+
 TInputKeyFilter::TInputKeyFilter(QLineEdit *edit, TKeyExceptions exceptions, ContextMenu menu)
     : QObject(edit)
     , m_edit(edit)
@@ -141,22 +153,35 @@ bool TInputKeyFilter::filter(QEvent *event)
             FilterInputKey(c, m_exceptions);
             return c == 0;
         }
-        // A key may carry more than one character (a compose sequence): it goes in
-        // whole or not at all.
-        return anyCodePoint(key->text(), [this](char32_t c) {
+        // A key may carry more than one character (a compose sequence); each one is
+        // judged on its own, and the box gets the key with the characters that pass.
+        const QString text = key->text();
+        QString kept;
+        anyCodePoint(text, [&](char32_t c) {
             FilterInputKey(c, m_exceptions);
-            return c == 0;
+            if (c != 0)
+                kept.append(QChar::fromUcs4(c));
+            return false;
         });
+        if (kept.size() == text.size())
+            return false;
+        if (!kept.isEmpty()) {
+            QKeyEvent passing(key->type(), key->key(), key->modifiers(), kept, key->isAutoRepeat(),
+                              key->count());
+            QCoreApplication::sendEvent(m_edit, &passing);
+        }
+        return true;
     }
     case QEvent::InputMethod: {
+        // The commit goes in without its blocked characters; what the input method is
+        // still composing stays as it is.
         auto *input = static_cast<QInputMethodEvent *>(event);
-        if (TextAllowed(input->commitString(), m_exceptions))
+        const QString kept = WithoutBlocked(input->commitString(), m_exceptions);
+        if (kept.size() == input->commitString().size())
             return false;
-        // Refuse the commit but keep what the input method is composing.
-        if (!input->preeditString().isEmpty()) {
-            QInputMethodEvent composing(input->preeditString(), input->attributes());
-            QCoreApplication::sendEvent(m_edit, &composing);
-        }
+        QInputMethodEvent passing(input->preeditString(), input->attributes());
+        passing.setCommitString(kept, input->replacementStart(), input->replacementLength());
+        QCoreApplication::sendEvent(m_edit, &passing);
         return true;
     }
     case QEvent::DragEnter:

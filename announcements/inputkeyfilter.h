@@ -56,10 +56,14 @@ bool ClipboardTextAllowed(const TKeyExceptions &exceptions);
 // True when no character of the text is blocked (an empty text too).
 bool TextAllowed(QStringView text, const TKeyExceptions &exceptions);
 
+// The text without its blocked characters, as typing it key by key would leave it.
+QString WithoutBlocked(QStringView text, const TKeyExceptions &exceptions);
+
 // The filter as an event filter of one line edit; it lives as the edit's child.
-// Typed keys, the paste keys (Ctrl+V, Shift+Insert and whatever the platform binds
-// to paste), input-method commits and dropped text are checked; an input that holds
-// a blocked character is refused as a whole, so nothing of it reaches the box.
+// Typed keys and input-method commits are filtered character by character: the
+// blocked characters are dropped and the others go in (a commit of "担保(甲)" leaves
+// "担保甲"). The paste keys (Ctrl+V, Shift+Insert and whatever the platform binds to
+// paste) and dropped text are refused as a whole when they hold a blocked character.
 class TInputKeyFilter final : public QObject
 {
     Q_OBJECT

@@ -193,11 +193,14 @@ void TShowdovarn_edit::FormCreate()
         amount->SetMaxValue(amountUpperBound());
 
     // Bonds by internal number; the second lists hold the same entries for the
-    // change handler's look-up.
+    // change handler's look-up. Typing in the open list also finds a bond by its
+    // security code (and by part of its name, which the caption holds).
     QStringList numbers;
     QStringList captions;
-    FillStockList(QStringLiteral("2"), QString(), &numbers, &captions);
+    QStringList codes;
+    FillStockList(QStringLiteral("2"), QString(), &numbers, &captions, &codes);
     cbbscdm->SetItems(captions, numbers);
+    cbbscdm->SetSearchTexts(codes);
     cbbscdm->SecondValues() = numbers;
     cbbscdm->SecondItems() = captions;
     FillDictItems(QStringLiteral("交易市场"), cbbSc);

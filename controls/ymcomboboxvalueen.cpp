@@ -197,13 +197,21 @@ bool TymComboBoxValueEn::EditPartEvent(QEvent *event)
 {
     if (!HasEditPart() || ReadOnly())
         return false;
+    // Typing searches in the drop-down style only; in the simple style the edit part
+    // takes keys, commits and its menu as they are, and only Enter still accepts the
+    // highlighted candidate of an open list.
+    const bool searching = Style() == TComboBoxStyle::csDropDown;
     switch (event->type()) {
-    case QEvent::KeyPress:
-        return keyPress(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return DroppedDown() && acceptHighlighted();
+        return searching && keyPress(key);
+    }
     case QEvent::InputMethod:
-        return inputMethod(static_cast<QInputMethodEvent *>(event));
+        return searching && inputMethod(static_cast<QInputMethodEvent *>(event));
     case QEvent::ContextMenu:
-        return showContextMenu(event);
+        return searching && showContextMenu(event);
     default:
         return false;
     }
@@ -259,8 +267,6 @@ bool TymComboBoxValueEn::keyPress(QKeyEvent *event)
         afterPasteOrCut(paste);
         return true;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return DroppedDown() && acceptHighlighted();
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         if (AutoDropDown() && DroppedDown())
             hidePopup();

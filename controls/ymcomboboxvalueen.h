@@ -6,7 +6,8 @@
 // ViewRecordCount candidates in the open list. Each candidate shows the display
 // fields joined by a blank and carries the key field's text as its value. Setting a
 // value that is not listed looks the record up and puts it at the top, so a stored
-// key can always be shown.
+// key can always be shown. The search runs in the drop-down style only; in the
+// simple style the edit part takes what is typed as it is.
 //
 // Typing works on whole characters: a typed character (a surrogate pair, or an
 // input method's commit of several characters) replaces the selection at once, and

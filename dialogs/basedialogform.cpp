@@ -286,21 +286,25 @@ void TBaseDialogForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnHost();
+        centre();
     }
     ym::ui::guarded(this, [this] { FormShow(); });
 }
 
-// Centred on the host's main window: the window that was active when the dialog
-// opened, else the screen.
-void TBaseDialogForm::centreOnHost()
+// Centred on the host's main window (the window that was active when the dialog
+// opened), or on the screen that window is on: the screen's work area, without the
+// desktop's panels.
+void TBaseDialogForm::centre()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
     if (host == this)
         host = nullptr;
-    QRect area = host ? host->frameGeometry() : QRect();
-    if (!host) {
-        if (const QScreen *screen = QApplication::primaryScreen())
+    QRect area;
+    if (host && m_position == TPosition::poMainFormCenter) {
+        area = host->frameGeometry();
+    } else {
+        const QScreen *screen = host ? host->screen() : QApplication::primaryScreen();
+        if (screen)
             area = screen->availableGeometry();
     }
     if (area.isValid())

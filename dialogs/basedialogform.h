@@ -74,6 +74,12 @@ QLabel *NewLineLabel(QWidget *parent, const QString &objectName);
 // Whether the widget is a windowed control (see the file's comment).
 bool IsWindowedControl(const QWidget *control);
 
+// Where a dialog appears when it is first shown.
+enum class TPosition {
+    poMainFormCenter, // centred on the host's main window (the screen without one)
+    poScreenCenter,   // centred on the screen
+};
+
 class TBaseDialogForm : public QDialog
 {
     Q_OBJECT
@@ -104,6 +110,9 @@ public:
 
     // The client area's size; the dialog border keeps it fixed.
     void SetClientSize(int width, int height);
+
+    TPosition Position() const { return m_position; }
+    void SetPosition(TPosition position) { m_position = position; }
 
     // The form's direct windowed children sorted by position (top edge, then left
     // edge) and given tab orders 0, 1, 2, ... in that sequence.
@@ -155,9 +164,10 @@ protected:
 private:
     void layoutFrame();
     void applyTabOrder();
-    void centreOnHost();
+    void centre();
 
     std::vector<QPointer<QWidget>> m_tabOrder;
+    TPosition m_position = TPosition::poMainFormCenter;
     bool m_keyPreview = false;
     bool m_centred = false;
 };

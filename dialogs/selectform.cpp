@@ -62,6 +62,7 @@ TSelectForm::TSelectForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("SelectForm"));
     setWindowTitle(QStringLiteral("筛选条件设置"));
+    SetPosition(TPosition::poScreenCenter);
     QFont dialogFont(QStringLiteral("MS Sans Serif"));
     dialogFont.setPixelSize(11);
     setFont(dialogFont);

@@ -6,6 +6,7 @@
 #include "platform/ui/datasource.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/imagelist.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,6 +66,7 @@ TBaseListFrame::TBaseListFrame(QWidget *owner)
 
     createActions();
     createPopupMenu();
+    ImageList = new ui::TImageList(this, QStringLiteral("ImageList"), QSize(36, 34));
     DBGridEh1->setPopupMenu(PopupMenu1);
 
     DBGridEh1->OnDblClick = [this](ui::TDBGridEh &) { GridListDblClick(); };

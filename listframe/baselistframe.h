@@ -39,6 +39,7 @@ class TADODataSet;
 class TColumnEh;
 class TDBGridEh;
 class TDataSource;
+class TImageList;
 } // namespace ym::ui
 
 namespace ym::listframe {
@@ -75,6 +76,7 @@ class TBaseListFrame : public QFrame
     Q_PROPERTY(bool MultiSelectEx READ MultiSelectEx WRITE setMultiSelectEx)
     Q_PROPERTY(QString LookField READ LookField WRITE setLookField)
     Q_PROPERTY(bool VerifyEnabled READ VerifyEnabled WRITE setVerifyEnabled)
+    Q_PROPERTY(TVerifyModes VerifyModes READ VerifyModes WRITE setVerifyModes)
     Q_PROPERTY(bool bShowSerialNO READ bShowSerialNO WRITE setbShowSerialNO)
 
 public:
@@ -86,6 +88,9 @@ public:
     ui::TDataSource *dsData = nullptr;
     ui::TPopupMenu *PopupMenu1 = nullptr;
     ui::TActionList *ActionList1 = nullptr;
+    // 36 x 34 pictures for whoever shows the frame's actions; the frame itself shows
+    // none of them.
+    ui::TImageList *ImageList = nullptr;
 
     ui::TAction *acAdd = nullptr;
     ui::TAction *acOpen = nullptr;
@@ -213,6 +218,8 @@ public:
     void DBGridEh1DrawColumnCell(QPainter &canvas, const QRect &rect, ui::TColumnEh &column,
                                  ui::TGridDrawState state);
     void GridTitleBtnClick(ui::TColumnEh &column);
+    // The check column's cell handler: ticked when the painted record's key is selected.
+    void SelectColumnGetCellParams(ui::TColumnEh &column, ui::TCellParams &params);
     void SelectTitleClick(ui::TColumnEh &column);
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void PopupMenuPopup(ui::TPopupMenu &sender);

@@ -67,10 +67,8 @@ void TBaseListFrame::setMultiSelect(bool on)
         const int position = serial ? serial->Index() + 1 : 0;
         ApplyColumnSpec(column,
                         QStringLiteral("Width=30;Title=选择;Checkbox=true;Index=%1").arg(position));
-        column->OnGetCellParams = [this](TColumnEh &, bool, ui::TCellParams &params) {
-            if (m_selectedIDs)
-                params.CheckState =
-                    m_selectedIDs->Contains(ReadNodeIDAt(params.Row)) ? Qt::Checked : Qt::Unchecked;
+        column->OnGetCellParams = [this](TColumnEh &sender, bool, ui::TCellParams &params) {
+            SelectColumnGetCellParams(sender, params);
         };
         DBGridEh1->OnTitleClick = [this](TColumnEh &clicked) { SelectTitleClick(clicked); };
         DBGridEh1->OnMouseDown = [this](ui::TDBGridEh &, Qt::MouseButton button,
@@ -90,6 +88,13 @@ void TBaseListFrame::setMultiSelect(bool on)
         DBGridEh1->RemoveColumn(column);
     changeFrozenCols(-1);
     DBGridEh1->Invalidate();
+}
+
+void TBaseListFrame::SelectColumnGetCellParams(TColumnEh &, ui::TCellParams &params)
+{
+    if (m_selectedIDs)
+        params.CheckState =
+            m_selectedIDs->Contains(ReadNodeIDAt(params.Row)) ? Qt::Checked : Qt::Unchecked;
 }
 
 // --- title click: select none, or all

@@ -19,6 +19,7 @@
 #include "platform/ui/adodataset.h"
 #include "platform/ui/datasource.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/imagelist.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -59,12 +60,15 @@ private:
     QWidget *m_widget;
 };
 
+// Tool buttons show their caption under a 36 x 34 picture.
+constexpr QSize kToolButtonSize{43, 54};
+
 // A leaf's icon: picture 2, and 3 while selected; a folder's: picture 1 for both.
-QIcon nodeIcon(int normal, int selected)
+QIcon nodeIcon(const ui::TImageList &pictures, int normal, int selected)
 {
     QIcon icon;
-    icon.addPixmap(TreePicture(normal).pixmap(TreePictureSize), QIcon::Normal);
-    icon.addPixmap(TreePicture(selected).pixmap(TreePictureSize), QIcon::Selected);
+    icon.addPixmap(pictures.Image(normal).pixmap(pictures.Size()), QIcon::Normal);
+    icon.addPixmap(pictures.Image(selected).pixmap(pictures.Size()), QIcon::Selected);
     return icon;
 }
 
@@ -135,6 +139,13 @@ void TfrmDovarn::createForm()
     setFont(formFont);
     setGeometry(303, 140, 1044, 529);
 
+    ImageList = new ui::TImageList(this, QStringLiteral("ImageList"), ToolbarPictureSize);
+    for (int i = 0; i < ToolbarPictureCount; ++i)
+        ImageList->Add(ToolbarPicture(i));
+    ilTreeView = new ui::TImageList(this, QStringLiteral("ilTreeView"), TreePictureSize);
+    for (int i = 0; i < TreePictureCount; ++i)
+        ilTreeView->Add(TreePicture(i));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -159,7 +170,7 @@ void TfrmDovarn::createForm()
     tvYwlb->setRootIsDecorated(false);
     tvYwlb->setItemsExpandable(false);
     tvYwlb->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvYwlb->setIconSize(TreePictureSize);
+    tvYwlb->setIconSize(ilTreeView->Size());
     tvYwlb->OnChanging = [this](QTreeWidgetItem *node) { return tvYwlbChanging(node); };
     tvYwlb->OnChange = [this](QTreeWidgetItem *node) { tvYwlbChange(node); };
     tvYwlb->OnCollapsing = [this](QTreeWidgetItem *node) { return tvYwlbCollapsing(node); };
@@ -178,11 +189,12 @@ void TfrmDovarn::createToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(ToolbarPictureSize);
+    ToolBar1->setIconSize(ImageList->Size());
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // Only the lower edge is drawn.
-    ToolBar1->setStyleSheet(QStringLiteral(
-        "QToolBar#ToolBar1 { border: none; border-bottom: 1px solid palette(mid); }"));
+    // Only the lower edge is drawn; separators are 8 wide.
+    ToolBar1->setStyleSheet(
+        QStringLiteral("QToolBar#ToolBar1 { border: none; border-bottom: 1px solid palette(mid); }"
+                       "QToolBar#ToolBar1::separator:horizontal { width: 8px; }"));
 
     struct Button
     {
@@ -190,26 +202,31 @@ void TfrmDovarn::createToolBar()
         const char *name;
         const char *caption;
         int picture;
-        bool separatorBefore;
+        const char *separatorBefore; // its name; null for none
     };
     const Button buttons[] = {
-        {&BtnOpen, "BtnOpen", "查看", 17, false},      {&btnAdd, "btnAdd", "新建", 15, true},
-        {&btnEdit, "btnEdit", "编辑", 8, false},       {&btnDel, "btnDel", "删除", 0, false},
-        {&btnRefresh, "btnRefresh", "刷新", 20, true}, {&btnExcel, "btnExcel", "导出", 9, true},
-        {&btnPrint, "btnPrint", "打印", 19, false},    {&btnClose, "btnClose", "关闭", 3, true},
+        {&BtnOpen, "BtnOpen", "查看", 17, nullptr},      {&btnAdd, "btnAdd", "新建", 15, "btn1"},
+        {&btnEdit, "btnEdit", "编辑", 8, nullptr},       {&btnDel, "btnDel", "删除", 0, nullptr},
+        {&btnRefresh, "btnRefresh", "刷新", 20, "btn2"}, {&btnExcel, "btnExcel", "导出", 9, "btn3"},
+        {&btnPrint, "btnPrint", "打印", 19, nullptr},    {&btnClose, "btnClose", "关闭", 3, "btn4"},
     };
     for (const Button &b : buttons) {
-        if (b.separatorBefore)
-            ToolBar1->addSeparator();
+        if (b.separatorBefore) {
+            // The separator is a control of the tool bar like the buttons, and goes by
+            // its name like them.
+            QAction *separator = ToolBar1->addSeparator();
+            ToolBar1->widgetForAction(separator)->setObjectName(
+                QString::fromLatin1(b.separatorBefore));
+        }
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setText(QString::fromUtf8(b.caption));
-        button->setIcon(ToolbarPicture(b.picture));
+        button->setIcon(ImageList->Image(b.picture));
         button->setProperty("ImageIndex", b.picture);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true); // flat
-        button->setIconSize(ToolbarPictureSize);
-        button->setMinimumSize(43, 54);
+        button->setIconSize(ImageList->Size());
+        button->setFixedSize(kToolButtonSize);
         ToolBar1->addWidget(button);
         *b.member = button;
         m_buttons.emplace_back(button);
@@ -380,7 +397,7 @@ void TfrmDovarn::AddNavItem(const QString &path, const QString &caption, std::in
     }
     auto *node = new TYwlbNode(ywlb, factory);
     node->setText(0, caption);
-    node->setIcon(0, nodeIcon(2, 3));
+    node->setIcon(0, nodeIcon(*ilTreeView, 2, 3));
     if (folder)
         folder->addChild(node);
     else
@@ -406,7 +423,7 @@ TYwlbNode *TfrmDovarn::FindOrAddFolder(const QString &part, TYwlbNode *parent)
     }
     auto *folder = new TYwlbNode(0, nullptr);
     folder->setText(0, part);
-    folder->setIcon(0, nodeIcon(1, 1));
+    folder->setIcon(0, nodeIcon(*ilTreeView, 1, 1));
     if (parent)
         parent->addChild(folder);
     else
@@ -512,7 +529,7 @@ void TfrmDovarn::bindButton(QToolButton *button, TAction *action)
     if (action->icon().isNull()) {
         const int index = action->ImageIndex() >= 0 ? action->ImageIndex()
                                                     : button->property("ImageIndex").toInt();
-        action->setIcon(ToolbarPicture(index));
+        action->setIcon(ImageList->Image(index));
     }
     button->setDefaultAction(action);
 }

@@ -35,7 +35,8 @@ class TymfDateTimePicker;
 
 namespace ym::ui {
 class TAction;
-}
+class TImageList;
+} // namespace ym::ui
 namespace ym::listframe {
 class TBaseListFrame;
 }
@@ -105,6 +106,9 @@ public:
     // The client area the list frames fill (what the tool bar, filter bar and the
     // navigation panel leave free); it is the container the factories get.
     QWidget *pnlClient = nullptr;
+    // The tool bar's pictures (36 x 34) and the navigation tree's (20 x 20).
+    ui::TImageList *ImageList = nullptr;
+    ui::TImageList *ilTreeView = nullptr;
 
     report::TRepPrintAction *PrintAction = nullptr;
     report::TRepExportExcel *ExportAction = nullptr;

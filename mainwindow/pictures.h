@@ -12,6 +12,9 @@ namespace ym::mainwindow {
 
 inline constexpr QSize ToolbarPictureSize{36, 34};
 inline constexpr QSize TreePictureSize{20, 20};
+// The indices run from 0 to one below these counts.
+inline constexpr int ToolbarPictureCount = 21;
+inline constexpr int TreePictureCount = 4;
 
 // 0 delete, 3 close, 8 edit, 9 export, 15 new, 17 view, 19 print, 20 refresh; a null
 // icon for any other index.

@@ -100,12 +100,12 @@ ym::DateTime GetAccountDate()
 }
 
 int FillStockList(const QString &zqlb, const QString &sclb, QStringList *keys,
-                  QStringList *captions)
+                  QStringList *captions, QStringList *codes)
 {
-    if (keys != nullptr)
-        keys->clear();
-    if (captions != nullptr)
-        captions->clear();
+    for (QStringList *list : {keys, captions, codes}) {
+        if (list != nullptr)
+            list->clear();
+    }
 
     // The codes are written escaped: a quote in them cannot change the document.
     const std::string params =
@@ -144,6 +144,8 @@ int FillStockList(const QString &zqlb, const QString &sclb, QStringList *keys,
     for (records->moveFirst(); !records->eof(); records->moveNext()) {
         if (keys != nullptr)
             keys->append(QString::fromStdString(records->value(zqnm).toString()));
+        if (codes != nullptr)
+            codes->append(QString::fromStdString(fieldValue(*records, zqdm).toString()));
         if (captions == nullptr)
             continue;
         QString code = QString::fromStdString(fieldValue(*records, isin).toString());

@@ -39,7 +39,8 @@ ym::DateTime GetAccountDate();
 // the code (market code, else security code) padded to 8 characters, the name and
 // the market in parentheses. Both lists are cleared first; either may be null.
 // Answers the number of securities; on failure shows the server's error under
-// "获取证券列表" and answers 0 with the lists empty.
+// "获取证券列表" and answers 0 with the lists empty. `codes`, when given, gets each
+// security's own code (vc_zqdm), which a caption shows only without a market code.
 int FillStockList(const QString &zqlb, const QString &sclb, QStringList *keys,
-                  QStringList *captions);
+                  QStringList *captions, QStringList *codes = nullptr);
 int FillStockList(const QString &zqlb, const QString &sclb, TymComboBoxValue *box);

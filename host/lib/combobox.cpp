@@ -2,6 +2,8 @@
 
 #include "platform/ui/guard.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr int ValueRole = Qt::UserRole;
+constexpr int SearchRole = Qt::UserRole + 1;
 
 // Codes are at least this long in the captions (shorter ones are padded).
 constexpr qsizetype CodeWidth = 8;
@@ -27,6 +30,10 @@ bool isAsciiAlnum(QChar c)
 TymCustomComboBox::TymCustomComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    // The open list is a list of maxVisibleItems rows in every style: a style that
+    // shows selection-only boxes as a menu ignores that count and opens the whole
+    // list, as high as the screen.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (m_updating == 0)
             Change();
@@ -160,7 +167,76 @@ void TymCustomComboBox::Change()
 
 TymComboBoxValue::TymComboBoxValue(QWidget *parent)
     : TymCustomComboBox(parent)
-{}
+{
+    view()->installEventFilter(this);
+}
+
+bool TymComboBoxValue::eventFilter(QObject *watched, QEvent *event)
+{
+    // An editable box's open list passes typing on to the edit part.
+    if (watched == view() && event->type() == QEvent::KeyPress && !isEditable()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if (!shortcut && !text.isEmpty() && text.front().isPrint()) {
+            bool handled = false;
+            ym::ui::guarded(this, [&] { handled = typeInList(text); });
+            return handled;
+        }
+    }
+    return TymCustomComboBox::eventFilter(watched, event);
+}
+
+bool TymComboBoxValue::typeInList(const QString &text)
+{
+    if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_typed += text;
+    m_typedAt.start();
+    const int row = FindTyped(m_typed);
+    if (row >= 0) {
+        const QModelIndex index = model()->index(row, modelColumn(), rootModelIndex());
+        view()->setCurrentIndex(index);
+        view()->scrollTo(index);
+    }
+    return true;
+}
+
+int TymComboBoxValue::FindTyped(const QString &typed) const
+{
+    if (typed.isEmpty())
+        return -1;
+    const auto first = [&](auto matches) {
+        for (int i = 0; i < count(); ++i) {
+            if (matches(i))
+                return i;
+        }
+        return -1;
+    };
+    int row = first([&](int i) { return itemText(i).startsWith(typed, Qt::CaseInsensitive); });
+    if (row < 0)
+        row =
+            first([&](int i) { return ItemSearchText(i).startsWith(typed, Qt::CaseInsensitive); });
+    if (row < 0)
+        row = first([&](int i) { return itemText(i).contains(typed, Qt::CaseInsensitive); });
+    return row;
+}
+
+void TymComboBoxValue::SetSearchTexts(const QStringList &texts)
+{
+    if (texts.size() != count())
+        throw std::invalid_argument("value combo box: " + std::to_string(texts.size()) +
+                                    " search texts for " + std::to_string(count()) + " items");
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, texts[i], SearchRole);
+}
+
+QString TymComboBoxValue::ItemSearchText(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return itemData(index, SearchRole).toString();
+}
 
 QStringList TymComboBoxValue::Items() const
 {

@@ -6,16 +6,26 @@
 // when the user changes the selection or edits the text, and when SetValue changes
 // what the box shows; changing the list or the item index from code raises none.
 //
+// The open list shows as many rows as the drop-down count says (maxVisibleItems) in
+// every widget style, scrolling beyond them; styles that would open a selection-only
+// box as a menu the height of the screen open it as that list too.
+//
 // TymComboBoxValue: captions (Items) paired with values (Values) at the same
 // positions, so that code reads and writes the value of the selection while the
 // user sees the caption. Each item carries its value, so the two lists cannot drift
 // apart. Beside them the box keeps a second value list and caption list for its
 // owner's use.
+//
+// Typing in the open list of a selection-only box finds an item: the first whose caption starts
+// with the typed text, else the first whose search text (an owner's extra key of the item, such as
+// a security code) starts with it, else the first whose caption contains it; letter case is
+// ignored. Keys typed in quick succession make one text.
 
 #include "host/lib/notifyevent.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QStringList>
 
 class TymCustomComboBox : public QComboBox
@@ -97,6 +107,12 @@ public:
     void ClearItems();
     QString ItemValue(int index) const; // "" outside the list
     int IndexOfValue(const QString &value) const;
+    // One search text per item, in item order (else std::invalid_argument); items
+    // added later have none.
+    void SetSearchTexts(const QStringList &texts);
+    QString ItemSearchText(int index) const; // "" outside the list
+    // The item that typing the text in the open list finds; -1 for none.
+    int FindTyped(const QString &typed) const;
 
     // The value of the selected item; "" when nothing is selected.
     QString GetValue() const override;
@@ -118,10 +134,16 @@ public:
     QStringList &SecondItems() { return m_secondItems; }
     const QStringList &SecondItems() const { return m_secondItems; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     int captionPrefixIndex(const QString &value) const;
+    bool typeInList(const QString &text);
 
     bool m_matchCaptionPrefix = false;
+    QString m_typed;         // the text typed in the open list so far
+    QElapsedTimer m_typedAt; // when its last key came
     QStringList m_secondValues;
     QStringList m_secondItems;
 };

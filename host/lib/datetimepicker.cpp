@@ -8,6 +8,11 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -27,12 +32,61 @@ bool showsTime(const QString &format)
 
 const QString BlankFormat = QStringLiteral("'");
 
+// The date field. It tells its box whether a change comes from a key that types
+// into the text (a digit on the way to a date) and when such a key has completed a
+// whole date; everything else (the arrows, the wheel, the calendar) is no typing.
+class DateEdit final : public QDateTimeEdit
+{
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+    bool Typing() const { return m_typing; }
+    std::function<void()> OnWholeDateTyped;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool typing = typesText(*event);
+        {
+            m_typing = typing;
+            const auto done = qScopeGuard([this] { m_typing = false; });
+            QDateTimeEdit::keyPressEvent(event);
+        }
+        if (typing && wholeDateTyped() && OnWholeDateTyped)
+            OnWholeDateTyped();
+    }
+
+private:
+    static bool typesText(const QKeyEvent &event)
+    {
+        if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete ||
+            event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut))
+            return true;
+        const QString text = event.text();
+        return !text.isEmpty() && text.front().isPrint() &&
+               !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
+
+    // The caret is behind the last character and the text is a whole date in the
+    // display format (no section left short).
+    bool wholeDateTyped() const
+    {
+        const QString text = lineEdit()->text();
+        if (lineEdit()->cursorPosition() != text.size())
+            return false;
+        const QDateTime typed = locale().toDateTime(text, displayFormat());
+        return typed.isValid() && locale().toString(typed, displayFormat()) == text;
+    }
+
+    bool m_typing = false;
+};
+
 } // namespace
 
 TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     : QWidget(parent)
     , m_check(new QCheckBox(this))
-    , m_edit(new QDateTimeEdit(this))
+    , m_edit(new DateEdit(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,13 +104,25 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     m_edit->setMinimumDate(QDate(100, 1, 1));
     m_edit->setMaximumDate(QDate(9999, 12, 31));
     m_edit->setDisplayFormat(ShortDateFormat());
+    // The open calendar shows the day under its cursor in the field as the user moves
+    // about; the date counts once the calendar closes on it.
+    m_calendarPopup = m_edit->calendarWidget()->window();
+    m_calendarPopup->installEventFilter(this);
     m_value = ymFromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    m_reported = m_value;
     showValue();
 
-    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &shown) {
-        if (m_updating == 0)
-            userEdited(shown);
+    auto *edit = static_cast<DateEdit *>(m_edit);
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this, edit](const QDateTime &shown) {
+        if (m_updating != 0)
+            return;
+        userEdited(shown);
+        if (!edit->Typing() && !calendarOpen())
+            reportIfChanged();
     });
+    edit->OnWholeDateTyped = [this] { reportIfChanged(); };
+    // Enter, and the focus leaving the field, finish a date typed in part.
+    connect(m_edit, &QAbstractSpinBox::editingFinished, this, [this] { reportIfChanged(); });
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
         if (m_updating != 0)
             return;
@@ -76,6 +142,8 @@ void TymfCommonCalendar::SetReadOnly(bool readOnly)
 
 bool TymfCommonCalendar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_calendarPopup && event->type() == QEvent::Hide)
+        reportIfChanged();
     // Read-only: the tick ignores the mouse and the keyboard.
     if (watched == m_check && m_readOnly) {
         switch (event->type()) {
@@ -111,6 +179,7 @@ QDateTime TymfCommonCalendar::ToQDateTime() const
 void TymfCommonCalendar::SetDateTime(ym::DateTime value)
 {
     m_value = value;
+    m_reported = value;
     showValue();
 }
 
@@ -185,6 +254,18 @@ void TymfCommonCalendar::userEdited(const QDateTime &shown)
     if (!showsTime(m_edit->displayFormat()))
         next.setTime(ToQDateTime().time());
     m_value = ymFromQDateTime(next);
+}
+
+bool TymfCommonCalendar::calendarOpen() const
+{
+    return m_calendarPopup && m_calendarPopup->isVisible();
+}
+
+void TymfCommonCalendar::reportIfChanged()
+{
+    if (m_value == m_reported)
+        return;
+    m_reported = m_value;
     change();
 }
 

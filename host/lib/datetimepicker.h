@@ -8,7 +8,11 @@
 // until the box is ticked again. SetFormat takes a Qt display format; the empty
 // text restores the short date "yyyy-MM-dd", and "'" (a lone quote) makes the field
 // show nothing while it keeps its value. OnChange runs when the user changes the
-// date or the tick; setting them from code raises none.
+// tick, and when the user has finished a new date: a whole date typed (its last
+// digit), a partial one left with Enter or the focus, a step with the arrow keys
+// or the wheel, a day picked in the drop-down calendar. The digits on the way, and
+// moving about in the open calendar, report nothing, so a handler never acts on a
+// date the user did not mean. Setting the date or the tick from code raises none.
 //
 // TymfDateTimePicker is the picker forms place; TymfMonthCalendar a month calendar
 // with the same value setter.
@@ -72,11 +76,15 @@ private:
     void showValue();
     void updateLook();
     void userEdited(const QDateTime &shown);
+    void reportIfChanged();
+    bool calendarOpen() const;
     void change();
 
     QCheckBox *m_check = nullptr;
-    QDateTimeEdit *m_edit = nullptr;
+    QDateTimeEdit *m_edit = nullptr; // a DateEdit (datetimepicker.cpp)
+    QWidget *m_calendarPopup = nullptr;
     ym::DateTime m_value;
+    ym::DateTime m_reported; // the date last reported, or set from code
     QString m_format;
     QColor m_color;
     bool m_readOnly = false;

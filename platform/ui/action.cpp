@@ -122,8 +122,21 @@ void TAction::setCaption(const QString &caption)
 
 void TAction::setHint(const QString &hint)
 {
-    setToolTip(hint);
-    setStatusTip(hint);
+    m_hint = hint;
+    setToolTip(GetShortHint(hint));
+    setStatusTip(GetLongHint(hint));
+}
+
+QString GetShortHint(const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString GetLongHint(const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
 void TAction::setImageIndex(int index)

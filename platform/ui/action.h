@@ -45,8 +45,10 @@ public:
 
     QString Caption() const { return text(); }
     void setCaption(const QString &caption);
-    QString Hint() const { return toolTip(); }
-    void setHint(const QString &hint); // tool tip and status text
+    // A hint is "short|long": the short part (before the first bar) is the tool tip,
+    // the long part (after it) the status text; a hint without a bar is both.
+    QString Hint() const { return m_hint; }
+    void setHint(const QString &hint);
 
     // The index into the images of the tool bar or menu that shows the action; -1
     // for none. QAction::icon() is there for views that carry their own pictures.
@@ -80,9 +82,14 @@ public:
     bool Update();
 
 private:
+    QString m_hint;
     int m_imageIndex = -1;
     bool m_enabled = true;
 };
+
+// The two parts of a hint "short|long"; a hint without a bar is both.
+QString GetShortHint(const QString &hint);
+QString GetLongHint(const QString &hint);
 
 class TActionList : public QObject
 {

@@ -37,6 +37,7 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
 {
     setObjectName(name);
     setHorizontalHeader(m_header);
+    detail::detachTitleSelection(*this);
     setVerticalHeader(m_indicator);
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -690,7 +691,9 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event)
             handled = key == 0;
         }
     });
-    if (handled) {
+    // What the copy key copies is the key handler's business: the table view's own copy
+    // would put the current cell's model text on the clipboard, or empty it.
+    if (handled || event->matches(QKeySequence::Copy)) {
         event->accept();
         return;
     }

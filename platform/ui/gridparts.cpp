@@ -194,6 +194,13 @@ void TitleHeader::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
 }
 
+void detachTitleSelection(QTableView &view)
+{
+    QHeaderView *titles = view.horizontalHeader();
+    QObject::disconnect(titles, &QHeaderView::sectionPressed, &view, nullptr);
+    QObject::disconnect(titles, &QHeaderView::sectionEntered, &view, nullptr);
+}
+
 // --- IndicatorHeader -------------------------------------------------------------
 
 IndicatorHeader::IndicatorHeader(TDBGridEh *grid, QWidget *parent)
@@ -240,6 +247,7 @@ FrozenView::FrozenView(TDBGridEh *grid)
     , m_indicator(new IndicatorHeader(grid, this))
 {
     setHorizontalHeader(m_header);
+    detachTitleSelection(*this);
     setVerticalHeader(m_indicator);
     setModel(grid->model());
     setSelectionModel(grid->selectionModel());

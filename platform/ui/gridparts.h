@@ -67,6 +67,12 @@ private:
     int m_pressed = -1;
 };
 
+// A table view selects the column of a pressed title, and extends that selection while
+// the mouse moves over further titles; either moves its current index to the top
+// visible row. The grid's current index is the data set's record, so titles never
+// select: this cuts those two links between the view and its title header.
+void detachTitleSelection(QTableView &view);
+
 // The row indicator: a narrow fixed column with a marker on the current row. Every
 // row has the same height; nothing is measured.
 class IndicatorHeader final : public QHeaderView

@@ -65,6 +65,7 @@ TEST(InputKeyFilter, TextAllowedJudgesWholeCharacters)
     EXPECT_FALSE(TextAllowed(u"end.", exceptions));
     // A character outside the basic plane is one character, never two halves.
     EXPECT_TRUE(TextAllowed(u"𠀀😀", TKeyExceptions()));
+    EXPECT_EQ(WithoutBlocked(u"𠀀(😀)-", exceptions), QStringLiteral("𠀀😀-"));
     // Exceptions beyond ASCII punctuation are meaningless and ignored.
     const TKeyExceptions odd(u"a债(");
     EXPECT_TRUE(odd.contains(U'('));
@@ -228,17 +229,52 @@ TEST_F(FilteredBoxes, PasteKeyFollowsTheClipboard)
     EXPECT_FALSE(ClipboardTextAllowed(TKeyExceptions(u"#")));
 }
 
-TEST_F(FilteredBoxes, InputMethodCommitsGoInWholeOrNotAtAll)
+// An input method commits a whole phrase at once; its characters are judged one by
+// one, as if typed, so a blocked mark drops out and the rest goes in.
+TEST_F(FilteredBoxes, InputMethodCommitsAreFilteredCharacterByCharacter)
 {
-    dialogBox->setFocus();
-    commit(dialogBox, "债券违约");
-    EXPECT_EQ(dialogBox->text(), "债券违约") << "one commit of several characters goes in at once";
-    commit(dialogBox, "公告(");
-    EXPECT_EQ(dialogBox->text(), "债券违约");
-    commit(dialogBox, "@", "gong");
-    EXPECT_EQ(dialogBox->text(), "债券违约@");
-    commit(plainBox, "a;b", "zhai");
-    EXPECT_EQ(plainBox->text(), "");
+    struct Case
+    {
+        const char *name;
+        bool dialog; // the dialog's box (with exceptions) or the plain one
+        const char *commit;
+        const char *preedit;
+        const char *text; // the box's text afterwards
+    };
+    const Case cases[] = {
+        {"all pass", true, "债券违约", "", "债券违约"},
+        {"brackets drop out", true, "担保(甲)", "", "担保甲"},
+        {"exceptions stay", true, "A-1,#@b;", "gong", "A-1,#@b"},
+        {"none pass", true, "();", "", ""},
+        {"no exceptions", false, "a;b-c", "zhai", "abc"},
+        {"full-width marks pass", false, "（甲）", "", "（甲）"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit *box = c.dialog ? dialogBox : plainBox;
+        box->clear();
+        box->setFocus();
+        commit(box, QString::fromUtf8(c.commit), QString::fromUtf8(c.preedit));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.text));
+    }
+    // A commit that replaces text before the cursor keeps its replacement range.
+    plainBox->setText("abc");
+    plainBox->setCursorPosition(3);
+    QInputMethodEvent replace(QString(), {});
+    replace.setCommitString(QStringLiteral("x(y"), -2, 2);
+    QApplication::sendEvent(plainBox, &replace);
+    EXPECT_EQ(plainBox->text(), "axy");
+}
+
+TEST_F(FilteredBoxes, AKeyWithSeveralCharactersKeepsThoseThatPass)
+{
+    plainBox->setFocus();
+    QTest::sendKeyEvent(QTest::Click, plainBox, Qt::Key_unknown, QStringLiteral("a(b"),
+                        Qt::NoModifier);
+    EXPECT_EQ(plainBox->text(), "ab");
+    QTest::sendKeyEvent(QTest::Click, plainBox, Qt::Key_unknown, QStringLiteral("()"),
+                        Qt::NoModifier);
+    EXPECT_EQ(plainBox->text(), "ab");
 }
 
 TEST_F(FilteredBoxes, DroppedTextIsCheckedLikeAPaste)

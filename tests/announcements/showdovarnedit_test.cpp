@@ -16,14 +16,18 @@
 #include "tests/support/qtprinters.h"
 #include "tests/support/serverfixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +35,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 
 using namespace ym::dovarn;
 using ym::test::addRecord;
@@ -170,6 +175,72 @@ TEST_F(EditDialog, ChoosingABondFillsItsInformationWhichCannotBeTyped)
             EXPECT_TRUE(unit->isReadOnly());
             EXPECT_EQ(unit->focusPolicy(), Qt::NoFocus);
             EXPECT_EQ(unit->Color(), ym::dlg::ReadOnlyColor);
+        }
+    });
+    EXPECT_FALSE(ShowAddDialog(added));
+}
+
+// The market-code list opens with 16 rows in every widget style, and typing in it
+// finds a bond by its market code, its security code or a part of its name.
+TEST_F(EditDialog, MarketCodeListShowsSixteenRowsAndFindsABondByCodeOrName)
+{
+    const Bond byCode = bondAt(7);
+    const Bond byName = bondAt(12);
+    ym::Variant added;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        TymComboBoxValue *box = dialog.cbbscdm;
+        ASSERT_GT(box->count(), 16);
+        const auto openList = [&] {
+            box->setFocus();
+            box->showPopup();
+            EXPECT_TRUE(box->view()->isVisible());
+        };
+        for (const QString &name : QStyleFactory::keys()) {
+            SCOPED_TRACE(name.toStdString());
+            const std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+            box->setStyle(style.get());
+            openList();
+            EXPECT_EQ(box->view()->viewport()->height() / box->view()->sizeHintForRow(0), 16);
+            box->hidePopup();
+            box->setStyle(nullptr);
+        }
+
+        // A security code is in no caption; a part of a name is inside one: the
+        // caption is the market code, the full name and the market.
+        const QString caption = box->itemText(box->IndexOfValue(byName.zqnm));
+        const QString namePart = caption.mid(byName.isin.size() + 1, 3);
+        int named = -1;
+        for (int i = 0; i < box->count() && named < 0; ++i) {
+            if (box->itemText(i).contains(namePart))
+                named = i;
+        }
+        ASSERT_GE(named, 0);
+        struct Case
+        {
+            const char *name;
+            QString typed;
+            QString zqnm; // the bond chosen
+        };
+        const Case cases[] = {
+            {"market code", byCode.isin, byCode.zqnm},
+            {"security code", byCode.code, byCode.zqnm},
+            {"part of the name", namePart, box->ItemValue(named)},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            box->SetItemIndex(0);
+            QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search
+            openList();
+            for (const QChar ch : c.typed) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(box->view(), &press);
+            }
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            EXPECT_EQ(box->GetValue(), c.zqnm);
+            // The change handler has fetched the chosen bond's information.
+            const ym::dovarn::Answer info = ym::dovarn::BondInfo(c.zqnm);
+            ASSERT_TRUE(info.hasRows());
+            EXPECT_EQ(dialog.cbbZqmc->text(), ym::test::fieldText(*info.records, "vc_zqjc"));
         }
     });
     EXPECT_FALSE(ShowAddDialog(added));
@@ -431,6 +502,13 @@ TEST_F(EditDialog, FreeTextBoxesFilterPunctuationAndOfferNoMenu)
             box->setFocus();
             typeText(box, QStringLiteral("a#,-@(;.b 中文"));
             EXPECT_EQ(box->text(), QStringLiteral("a#,-@b 中文"))
+                << box->objectName().toStdString();
+            // An input method commits a phrase at once: its characters are judged one
+            // by one.
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("担保(甲)#1"));
+            QApplication::sendEvent(box, &commit);
+            EXPECT_EQ(box->text(), QStringLiteral("a#,-@b 中文担保甲#1"))
                 << box->objectName().toStdString();
             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
                                    box->mapToGlobal(QPoint(5, 5)));

@@ -358,6 +358,46 @@ TEST_F(SearchBox, AnInputMethodCommitGoesInAtOnce)
     EXPECT_EQ(listed(), QStringList({"债券 违约公告"}));
 }
 
+// The search belongs to the drop-down style: in the simple style the edit part
+// takes every key, commit and paste as it is, and nothing is asked or filtered.
+TEST_F(SearchBox, TheSimpleStyleTypesWithoutSearching)
+{
+    struct Case
+    {
+        const char *name;
+        void (*input)();
+        const char *text;
+    };
+    const Case cases[] = {
+        {"typed, a quote too", [] { typeText("a'b"); }, "a'b"},
+        {"committed", [] { commit("债券"); }, "债券"},
+        {"pasted",
+         [] {
+             QGuiApplication::clipboard()->setText("ab");
+             press(Qt::Key_V, "\x16", Qt::ControlModifier);
+         },
+         "ab"},
+        {"typed and erased",
+         [] {
+             typeText("ab");
+             press(Qt::Key_Backspace, "\b");
+         },
+         "a"},
+    };
+    query();
+    box->SetStyle(TComboBoxStyle::csSimple);
+    box->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        edit()->clear();
+        calls.clear();
+        c.input();
+        EXPECT_EQ(box->Text(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(calls.empty()) << "no query";
+        EXPECT_EQ(box->ItemCount(), 0) << "nothing listed";
+    }
+}
+
 TEST_F(SearchBox, ReadOnlyTakesNoTyping)
 {
     local();

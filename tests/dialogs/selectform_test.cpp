@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +87,32 @@ TEST_F(SelectFormTest, WithoutASettingsFileOneRowShowsTheFirstField)
     EXPECT_EQ(form->zd(1)->geometry(), QRect(22, 40, 114, 21));
     EXPECT_EQ(form->tj(3)->geometry().topLeft(), QPoint(150, 100));
     EXPECT_EQ(form->dEdit(1)->geometry().left(), 237);
+}
+
+// The filter dialog opens in the middle of the screen, not over the window in front
+// (other dialogs are centred on the host's window).
+TEST_F(SelectFormTest, OpensCentredOnTheScreen)
+{
+    QWidget host;
+    host.setGeometry(10, 10, 300, 200);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    const QPoint screenCentre = host.screen()->availableGeometry().center();
+    ASSERT_GT((screenCentre - host.frameGeometry().center()).manhattanLength(), 100);
+
+    // Within the rounding of halves and the window frame.
+    constexpr int kNear = 8;
+    auto form = makeForm();
+    EXPECT_LE((form->frameGeometry().center() - screenCentre).manhattanLength(), kNear);
+    form.reset();
+
+    QApplication::setActiveWindow(&host);
+    auto other = TBaseDialogForm::Create<TBaseDialogForm>();
+    other->show();
+    QApplication::processEvents();
+    EXPECT_LE((other->frameGeometry().center() - host.frameGeometry().center()).manhattanLength(),
+              kNear);
 }
 
 TEST_F(SelectFormTest, OperatorListsFollowTheFieldType)

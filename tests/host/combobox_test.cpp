@@ -2,11 +2,17 @@
 #include "host/lib/msgbox.h"
 #include "platform/ui/guard.h"
 
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -152,6 +158,80 @@ TEST(TymComboBoxValue, SecondListsKeepWhatWasPut)
     box.ClearItems();
     EXPECT_EQ(box.SecondValues(), QStringList({"101", "102"}));
     EXPECT_EQ(box.SecondItems(), QStringList({"甲", "乙"}));
+}
+
+// A long selection-only list opens with its drop-down count of rows, whatever the
+// widget style (a menu-style popup would be as high as the screen).
+TEST(TymComboBoxValue, TheOpenListShowsTheDropDownCountInEveryStyle)
+{
+    QStringList captions;
+    QStringList values;
+    for (int i = 0; i < 200; ++i) {
+        captions << QStringLiteral("SH%1  债券%1(SH)").arg(i, 6, 10, QLatin1Char('0'));
+        values << QString::number(i);
+    }
+    for (const QString &name : QStyleFactory::keys()) {
+        SCOPED_TRACE(name.toStdString());
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        QWidget window;
+        auto *box = new TymComboBoxValue(&window);
+        box->setStyle(style.get());
+        box->setEditable(false);
+        box->setMaxVisibleItems(16);
+        box->SetItems(captions, values);
+        box->SetItemIndex(100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        ASSERT_TRUE(list->isVisible());
+        const int rowHeight = list->sizeHintForRow(0);
+        ASSERT_GT(rowHeight, 0);
+        const int rows = list->viewport()->height() / rowHeight;
+        EXPECT_EQ(rows, 16);
+        EXPECT_EQ(list->currentIndex().row(), 100); // scrolled to the selected item
+        box->hidePopup();
+    }
+}
+
+// Keys typed in the open list: the caption's start first, then the search texts'
+// start, then anywhere in the caption; Enter takes the item found.
+TEST(TymComboBoxValue, TypingInTheOpenListFindsByCaptionSearchTextOrPart)
+{
+    CountingBox b;
+    b.box.SetItems({"SH100001浦发转债(SH)", "SZ200002平安转债(SZ)", "SH100003 国债(SH)"},
+                   {"11", "12", "13"});
+    b.box.SetSearchTexts({"110059", "127001", "019666"});
+    EXPECT_THROW(b.box.SetSearchTexts({"x"}), std::invalid_argument);
+    struct Case
+    {
+        const char *typed;
+        int found;
+    };
+    const Case cases[] = {
+        {"sz2", 1},    // the caption's start, letter case ignored
+        {"0196", 2},   // the search text's start
+        {"平安", 1},   // inside the caption
+        {"转债", 0},   // the first that holds it
+        {"999", -1},   // nothing
+        {"SH1000", 0}, // the caption's start comes before a search text
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(b.box.FindTyped(QString::fromUtf8(c.typed)), c.found) << c.typed;
+
+    b.box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.box));
+    b.box.setFocus();
+    b.box.showPopup();
+    ASSERT_TRUE(b.box.view()->isVisible());
+    for (const char key : std::string("12700")) // the keys of one quick burst
+        QTest::keyClick(b.box.view(), key);
+    EXPECT_EQ(b.box.view()->currentIndex().row(), 1);
+    EXPECT_EQ(b.changes, 0) << "finding is not choosing";
+    QTest::keyClick(b.box.view(), Qt::Key_Return);
+    EXPECT_FALSE(b.box.view()->isVisible());
+    EXPECT_EQ(b.box.GetValue(), "12");
+    EXPECT_EQ(b.changes, 1);
 }
 
 TEST(TymCustomComboBox, SetValueShowsTheText)

@@ -1,13 +1,19 @@
 #include "host/lib/dates.h"
 #include "host/lib/datetimepicker.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QTest>
 
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -84,6 +90,94 @@ TEST(TymfDateTimePicker, UserEditKeepsTheTimeAndRaisesTheEvent)
     QTest::keyClick(picker.Editor(), Qt::Key_Up);
     EXPECT_EQ(picker.DateTime(), at(2024, 3, 6, 14, 45));
     EXPECT_EQ(changes, 1);
+}
+
+// The box reports a change once the user has finished a date: a whole date typed, a
+// partial one left with Enter or the focus, a step with the arrows, a pick from the
+// calendar; never for each digit on the way.
+TEST(TymfDateTimePicker, AChangeIsReportedWhenTheDateIsFinished)
+{
+    QWidget window;
+    auto *picker = new TymfDateTimePicker(&window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 40);
+    std::vector<QDate> reported;
+    picker->OnChange = [&](QObject *) { reported.push_back(picker->ToQDateTime().date()); };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QDateTimeEdit *edit = picker->Editor();
+
+    struct Case
+    {
+        const char *name;
+        const char *typed; // over the year section
+        std::function<void()> finish;
+        std::vector<QDate> reported;
+    };
+    const Case cases[] = {
+        {"a whole date", "20251201", [] {}, {QDate(2025, 12, 1)}},
+        {"the year, then Enter",
+         "2025",
+         [&] { QTest::keyClick(edit, Qt::Key_Return); },
+         {QDate(2025, 6, 30)}},
+        {"the year, then the focus leaves",
+         "2024",
+         [&] { other->setFocus(); },
+         {QDate(2024, 6, 30)}},
+        {"the year, then an arrow",
+         "2023",
+         [&] {
+             edit->setCurrentSection(QDateTimeEdit::DaySection);
+             QTest::keyClick(edit, Qt::Key_Down);
+         },
+         {QDate(2023, 6, 29)}},
+        {"nothing typed, an arrow",
+         "",
+         [&] {
+             edit->setCurrentSection(QDateTimeEdit::DaySection);
+             QTest::keyClick(edit, Qt::Key_Down);
+         },
+         {QDate(2026, 6, 29)}},
+        {"the same date typed again", "20260630", [] {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
+        reported.clear();
+        edit->setFocus();
+        edit->setSelectedSection(QDateTimeEdit::YearSection);
+        for (const char *key = c.typed; *key; ++key) {
+            QTest::keyClick(edit, *key);
+            if (key[1] != '\0') {
+                EXPECT_TRUE(reported.empty()) << "after the digit " << *key;
+            }
+        }
+        c.finish();
+        EXPECT_EQ(reported, c.reported);
+    }
+
+    // A date typed in part is not reported yet, but it is the box's date: whoever
+    // reads the box (a dialog's OK by a shortcut) gets what it shows.
+    picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
+    reported.clear();
+    edit->setFocus();
+    edit->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(edit, "2022");
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(picker->ToQDateTime().date(), QDate(2022, 6, 30));
+
+    // A day picked in the drop-down calendar.
+    picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
+    reported.clear();
+    edit->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 5, edit->height() / 2));
+    QCalendarWidget *calendar = edit->calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    QTest::keyClick(calendar->focusWidget(), Qt::Key_Left);
+    EXPECT_TRUE(reported.empty()) << "moving in the calendar is no pick";
+    QTest::keyClick(calendar->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(reported, std::vector<QDate>{QDate(2026, 6, 29)});
 }
 
 TEST(TymfDateTimePicker, CheckBoxOnRequest)

@@ -3,8 +3,11 @@
 
 #include "framefixture.h"
 
+#include "platform/ui/imagelist.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMetaProperty>
 
 namespace {
 
@@ -60,6 +63,33 @@ TEST(BaseListFrameTest, ActionsAndPopupItemsAsDesigned)
     frame.setFindEnabled(false);
     EXPECT_FALSE(frame.FindEnabled());
     EXPECT_FALSE(bool(frame.acFind->OnExecute));
+}
+
+// What a host or a form resource finds by name: the published properties in their
+// order, and the image list.
+TEST(BaseListFrameTest, PublishedPropertiesAndComponentsByName)
+{
+    TBaseListFrame frame;
+    QStringList published;
+    const QMetaObject *meta = frame.metaObject();
+    for (int i = TBaseListFrame::staticMetaObject.superClass()->propertyCount();
+         i < meta->propertyCount(); ++i)
+        published << QString::fromLatin1(meta->property(i).name());
+    EXPECT_EQ(published, (QStringList{"ID", "SortEnabled", "FindEnabled", "ColVisibility",
+                                      "MultiSelect", "MultiSelectEx", "LookField", "VerifyEnabled",
+                                      "VerifyModes", "bShowSerialNO"}));
+
+    EXPECT_EQ(frame.property("VerifyModes").toInt(), int(ym::listframe::vmUnVerify));
+    frame.setProperty("VerifyEnabled", true);
+    EXPECT_TRUE(frame.setProperty("VerifyModes", int(ym::listframe::vmUndo)));
+    EXPECT_EQ(frame.VerifyModes(), ym::listframe::vmUndo);
+    EXPECT_TRUE(frame.acUndo->Visible());
+    EXPECT_FALSE(frame.acUnVerify->Visible());
+
+    auto *images = frame.findChild<ym::ui::TImageList *>(QStringLiteral("ImageList"));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(images, frame.ImageList);
+    EXPECT_EQ(images->Size(), QSize(36, 34));
 }
 
 TEST(BaseListFrameTest, LookFieldAcceptsEverySeparator)
@@ -272,19 +302,36 @@ TEST_F(FrameFixture, DoubleClickRunsTheDefaultCommandOnDataRowsOnly)
 
 TEST_F(FrameFixture, CtrlCCopiesTheFocusedCellsText)
 {
-    dataSet->setRecNo(3);
-    grid()->setSelectedIndex(1);
-    grid()->setFocus();
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("name3"));
-
-    // A column without a field copies nothing.
+    // Columns without a field: the serial number and the check column.
     frame->setbShowSerialNO(true);
-    grid()->setSelectedIndex(0);
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    frame->setMultiSelect(true);
+    const int name = frame->FindColumn(QStringLiteral("NAME"), false)->Index();
+    const int serial = frame->FindColumn(QStringLiteral("_SerialNO"), false)->Index();
+    const int check = frame->FindColumn(QStringLiteral("_Select"), false)->Index();
+    struct Case
+    {
+        const char *name;
+        int column;
+        Qt::KeyboardModifiers modifiers;
+        const char *clipboard; // afterwards
+    };
+    const Case cases[] = {
+        {"bound column", name, Qt::ControlModifier, "name3"},
+        {"bound column, Shift too", name, Qt::ControlModifier | Qt::ShiftModifier, "name3"},
+        {"serial number", serial, Qt::ControlModifier, "before"},
+        {"serial number, Shift too", serial, Qt::ControlModifier | Qt::ShiftModifier, "before"},
+        {"check column", check, Qt::ControlModifier, "before"},
+    };
+    grid()->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dataSet->setRecNo(3);
+        grid()->setSelectedIndex(c.column);
+        ASSERT_EQ(grid()->SelectedIndex(), c.column);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(grid(), Qt::Key_C, c.modifiers);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.clipboard));
+    }
 }
 
 TEST_F(FrameFixture, ShortcutKeysRunTheActions)

@@ -170,14 +170,16 @@ TEST_F(ColumnsTest, TitleClicksSortAndCarryTheDirection)
     EXPECT_EQ(dataSet->Sort(), QStringLiteral("ID DESC"));
 }
 
-TEST_F(ColumnsTest, ATitleClickWithTheMouseSorts)
+TEST_F(ColumnsTest, ATitleClickWithTheMouseSortsAndKeepsTheRecord)
 {
     frame->setSortEnabled(true);
+    dataSet->setRecNo(3);
     const int index = column("NAME")->Index();
     const QRect rect = grid()->visualRect(grid()->model()->index(0, index));
     QTest::mouseClick(grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(rect.center().x(), grid()->horizontalHeader()->height() / 2));
     EXPECT_EQ(dataSet->Sort(), QStringLiteral("NAME ASC"));
+    EXPECT_EQ(currentId(), 30);
 }
 
 // --- painting, read back from the grid's pixels

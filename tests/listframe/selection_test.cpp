@@ -134,6 +134,45 @@ TEST_F(SelectionTest, TitleClickClearsThenSelectsAllThatMayBeSelected)
     EXPECT_EQ(selectedIds().size(), 4u);
 }
 
+TEST_F(SelectionTest, TheCheckColumnsCellHandlerTicksSelectedRecords)
+{
+    frame->SelectedIDs()->Add(Variant(30));
+    ym::ui::TColumnEh *check = frame->FindColumn(QStringLiteral("_Select"), false);
+    for (int recNo : {2, 3, 4}) {
+        SCOPED_TRACE(recNo);
+        dataSet->setRecNo(recNo);
+        ym::ui::TCellParams params;
+        params.Row = *dataSet->ActiveRow();
+        params.CheckState = Qt::PartiallyChecked;
+        frame->SelectColumnGetCellParams(*check, params);
+        EXPECT_EQ(params.CheckState, recNo == 3 ? Qt::Checked : Qt::Unchecked);
+        // The column runs the same handler for every painted cell.
+        params.CheckState = Qt::PartiallyChecked;
+        check->GetColCellParams(params);
+        EXPECT_EQ(params.CheckState, recNo == 3 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+TEST_F(SelectionTest, ClickingTheCheckColumnsTitleLeavesTheCursor)
+{
+    dataSet->setRecNo(5);
+    // The check column is frozen: its title is in the frozen view's header.
+    QHeaderView *titles = nullptr;
+    for (QHeaderView *header : grid()->findChildren<QHeaderView *>()) {
+        if (header != grid()->horizontalHeader() && header->orientation() == Qt::Horizontal)
+            titles = header;
+    }
+    ASSERT_NE(titles, nullptr);
+    const int check = frame->FindColumn(QStringLiteral("_Select"), false)->Index();
+    const QPoint at(titles->sectionViewportPosition(check) + 5, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(selectedIds().size(), rows.size()); // select all
+    EXPECT_EQ(dataSet->RecNo(), 5);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(selectedIds().empty());
+    EXPECT_EQ(currentId(), 50);
+}
+
 TEST_F(SelectionTest, ReloadDropsKeysThatAreGoneOrRefused)
 {
     for (int id : {20, 40, 60, 80})

@@ -119,6 +119,20 @@ TEST_F(CodeFilterTest, PunctuationCannotBeTypedAndAQuoteIsOnlyText)
     EXPECT_EQ(data().RecordCount(), total);
 }
 
+TEST_F(CodeFilterTest, AnInputMethodCommitKeepsItsCharactersThatPass)
+{
+    choose(1);
+    const QString inner = rows[3][1].mid(1, 2);
+    window->cbbCodePos->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("(") + inner + QStringLiteral(")"));
+    QCoreApplication::sendEvent(window->cbbCodePos, &commit);
+    EXPECT_EQ(window->cbbCodePos->text(), inner);
+    EXPECT_EQ(data().RecordCount(), expected(1, [&](const QString &v) {
+                  return v.contains(inner, Qt::CaseInsensitive);
+              }));
+}
+
 TEST_F(CodeFilterTest, ANewChoiceOfFieldCountsAtTheNextChangeAndSelectionIsCleared)
 {
     frame()->setMultiSelect(true);

@@ -9,12 +9,14 @@
 #include "host/report/printaction.h"
 #include "listframe/selectedids.h"
 #include "mainwindow/ywlbnode.h"
+#include "platform/ui/imagelist.h"
 #include "tests/announcements/listfixture.h"
 #include "tests/support/msgboxrecorder.h"
 #include "windowfixture.h"
 
 #include <QDateTimeEdit>
 #include <QRegularExpression>
+#include <QToolBar>
 
 using windowtest::WindowTest;
 using ym::mainwindow::TfrmDovarn;
@@ -122,6 +124,58 @@ TEST_F(WindowTest, ShowingBuildsTheHiddenTreeAndLoadsTheFirstList)
     // A move to no node is refused; the leaf stays selected.
     window->tvYwlb->setCurrentItem(nullptr);
     EXPECT_EQ(window->tvYwlb->currentItem(), leaf);
+}
+
+// The tool bar as the form lays it out: 43 x 54 buttons with their captions under
+// 36 x 34 pictures, the named 8-wide separators between the groups, and hints whose
+// short part is the tool tip and whose long part goes to the status bar.
+TEST_F(WindowTest, ToolBarAsDesigned)
+{
+    open();
+    QStringList order;
+    for (QWidget *item : window->ToolBar1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!item->objectName().isEmpty() && item->isVisible())
+            order << item->objectName();
+    }
+    std::sort(order.begin(), order.end(), [&](const QString &a, const QString &b) {
+        return window->ToolBar1->findChild<QWidget *>(a)->x() <
+               window->ToolBar1->findChild<QWidget *>(b)->x();
+    });
+    EXPECT_EQ(order,
+              (QStringList{"BtnOpen", "btn1", "btnAdd", "btnEdit", "btnDel", "btn2", "btnRefresh",
+                           "btn3", "btnExcel", "btnPrint", "btn4", "btnClose"}));
+    for (const char *name : {"btn1", "btn2", "btn3", "btn4"}) {
+        const QWidget *separator = window->ToolBar1->findChild<QWidget *>(name);
+        ASSERT_NE(separator, nullptr) << name;
+        EXPECT_EQ(separator->width(), 8) << name;
+    }
+
+    struct Button
+    {
+        QToolButton *button;
+        const char *toolTip;
+        const char *statusTip;
+    };
+    const Button buttons[] = {
+        {window->BtnOpen, "查看", "查看"},      {window->btnAdd, "新建", "新建"},
+        {window->btnEdit, "编辑", "编辑"},      {window->btnDel, "删除", "删除"},
+        {window->btnRefresh, "刷新", "刷新"},   {window->btnExcel, "导出", "导出到Excel文件"},
+        {window->btnPrint, "打印", "打印预览"}, {window->btnClose, "关闭", "关闭"},
+    };
+    for (const Button &b : buttons) {
+        SCOPED_TRACE(b.button->objectName().toStdString());
+        EXPECT_EQ(b.button->size(), QSize(43, 54));
+        EXPECT_EQ(b.button->iconSize(), QSize(36, 34));
+        EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.toolTip));
+        EXPECT_EQ(b.button->statusTip(), QString::fromUtf8(b.statusTip));
+    }
+
+    EXPECT_EQ(window->findChild<ym::ui::TImageList *>(QStringLiteral("ImageList")),
+              window->ImageList);
+    EXPECT_EQ(window->ImageList->Size(), QSize(36, 34));
+    EXPECT_FALSE(window->ImageList->Image(19).isNull());
+    EXPECT_EQ(window->ilTreeView->Size(), QSize(20, 20));
+    EXPECT_FALSE(window->ilTreeView->Image(2).isNull());
 }
 
 TEST_F(WindowTest, ButtonsFollowEachCombinationOfRights)
@@ -253,6 +307,37 @@ TEST_F(WindowTest, DateRangeCannotBeInvertedAndEachChangeReloads)
     const std::string params = server->callsOf("ymDovarn_List").back().params;
     EXPECT_EQ(attribute(params, "dtpBegin"), "2024-01-02");
     EXPECT_EQ(attribute(params, "dtpEnd"), "2024-01-02");
+}
+
+// Typing a year over another passes through dates the user never meant (year 2, 20,
+// 202 …); the range is dragged, and the list reloaded, for the finished date only.
+TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
+{
+    open();
+    window->dtpBegin->SetDateTime(*ym::makeDate(2026, 1, 1));
+    window->dtpEnd->SetDateTime(*ym::makeDate(2026, 12, 31));
+    const int loads = listCalls();
+    QDateTimeEdit *end = window->dtpEnd->Editor();
+    end->setFocus();
+    end->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(end, QStringLiteral("20251201"));
+    EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2025, 12, 1));
+    EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2025, 12, 1)); // dragged along
+    EXPECT_EQ(listCalls(), loads + 1);
+    const std::string params = server->callsOf("ymDovarn_List").back().params;
+    EXPECT_EQ(attribute(params, "dtpBegin"), "2025-12-01");
+    EXPECT_EQ(attribute(params, "dtpEnd"), "2025-12-01");
+
+    // The begin box the same way, and a partial date finished with Enter.
+    QDateTimeEdit *begin = window->dtpBegin->Editor();
+    begin->setFocus();
+    begin->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(begin, QStringLiteral("2027"));
+    EXPECT_EQ(listCalls(), loads + 1);
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2027, 12, 1));
+    EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2027, 12, 1));
+    EXPECT_EQ(listCalls(), loads + 2);
 }
 
 TEST_F(WindowTest, MarketChoiceReloadsWithItsKey)

@@ -5,8 +5,10 @@
 #include "platform/ui/guard.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -84,6 +86,59 @@ TEST(Action, CaptionHintImageAndShortcutCodes)
         EXPECT_EQ(shortCutToCode(c.key), c.code) << c.code;
     }
     EXPECT_TRUE(shortCutFromCode(0).isEmpty());
+}
+
+// A hint "short|long" shows its short part as the tool tip and its long part where
+// status tips go; a button bound to the action shows both too.
+TEST(Action, AHintsShortPartIsTheToolTipAndItsLongPartTheStatusTip)
+{
+    struct Case
+    {
+        const char *hint;
+        const char *toolTip;
+        const char *statusTip;
+    };
+    const Case cases[] = {
+        {"打印|打印预览", "打印", "打印预览"},
+        {"新建记录", "新建记录", "新建记录"},
+        {"短|", "短", ""},
+        {"a|b|c", "a", "b|c"},
+    };
+    QWidget form;
+    TActionList list(&form);
+    TAction action(&list);
+    action.setCaption("打印");
+    QToolButton button(&form);
+    button.setDefaultAction(&action);
+    // The status tip reaches the window when the pointer enters the button.
+    struct StatusTips : QObject
+    {
+        QStringList tips;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::StatusTip)
+                tips << static_cast<QStatusTipEvent *>(event)->tip();
+            return false;
+        }
+    } statusTips;
+    form.installEventFilter(&statusTips);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hint);
+        action.setHint(QString::fromUtf8(c.hint));
+        EXPECT_EQ(action.Hint(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(action.toolTip(), QString::fromUtf8(c.toolTip));
+        EXPECT_EQ(action.statusTip(), QString::fromUtf8(c.statusTip));
+        EXPECT_EQ(GetShortHint(action.Hint()), QString::fromUtf8(c.toolTip));
+        EXPECT_EQ(GetLongHint(action.Hint()), QString::fromUtf8(c.statusTip));
+        EXPECT_EQ(button.toolTip(), action.toolTip());
+        statusTips.tips.clear();
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button.mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(&button, &enter);
+        if (*c.statusTip)
+            EXPECT_EQ(statusTips.tips, QStringList{QString::fromUtf8(c.statusTip)});
+        else
+            EXPECT_TRUE(statusTips.tips.isEmpty());
+    }
 }
 
 TEST(Action, ExceptionFromAClickIsShownAndTheButtonLives)

@@ -10,6 +10,7 @@
 #include "testdata.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -381,7 +382,10 @@ TEST_F(GridTest, KeysReachTheHandlerFirst)
     };
     grid->setFocus();
     ds.setRecNo(1);
+    QGuiApplication::clipboard()->setText("before");
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    // The grid itself copies nothing: copying is the handler's.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     // The Ctrl key itself comes first, as a key of its own.
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].first, Qt::Key_Control);
@@ -414,6 +418,57 @@ TEST_F(GridTest, TitleClicksAndTitleButtons)
     clickTitle(1);
     EXPECT_EQ(buttons, std::vector<int>{1});
     EXPECT_EQ(titles.back(), name);
+}
+
+// A table view selects the column under a pressed title, which moves its current
+// index to the top visible row; the grid's cursor is the data set's and stays put.
+TEST_F(GridTest, TitlePressesLeaveTheCursorOnItsRecord)
+{
+    grid->setFrozenCols(1);
+    grid->setTitleButtons(true);
+    QHeaderView *frozenHeader = nullptr;
+    for (QHeaderView *header : grid->findChildren<QHeaderView *>()) {
+        if (header != grid->horizontalHeader() && header->orientation() == Qt::Horizontal)
+            frozenHeader = header;
+    }
+    ASSERT_NE(frozenHeader, nullptr);
+    struct Case
+    {
+        const char *name;
+        QHeaderView *header;
+        int col;
+        bool drag; // pressed on one title, moved over the next, released there
+    };
+    const Case cases[] = {
+        {"scrolling title", grid->horizontalHeader(), 2, false},
+        {"frozen title", frozenHeader, 0, false},
+        {"drag across titles", grid->horizontalHeader(), 1, true},
+    };
+    int clicks = 0;
+    grid->OnTitleBtnClick = [&](TDBGridEh &sender, int, TColumnEh &) {
+        ++clicks;
+        EXPECT_EQ(sender.DataSet()->RecNo(), 8); // what the handler reads
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.setRecNo(8);
+        ASSERT_EQ(grid->rowAt(0), 0); // the top visible row is another record
+        QWidget *titles = c.header->viewport();
+        const QPoint at(c.header->sectionViewportPosition(c.col) + 5, c.header->height() / 2);
+        QTest::mousePress(titles, Qt::LeftButton, {}, at);
+        EXPECT_EQ(ds.RecNo(), 8);
+        QPoint release = at;
+        if (c.drag) {
+            release = QPoint(c.header->sectionViewportPosition(c.col + 1) + 5, at.y());
+            QMouseEvent move(QEvent::MouseMove, release, titles->mapToGlobal(release), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(titles, &move);
+        }
+        QTest::mouseRelease(titles, Qt::LeftButton, {}, release);
+        EXPECT_EQ(ds.RecNo(), 8);
+        EXPECT_EQ(grid->currentIndex().row(), 7);
+    }
+    EXPECT_EQ(clicks, 2); // a drag to another title is no click
 }
 
 TEST_F(GridTest, PopupMenuShortcutsAndContextMenu)
