@@ -7,11 +7,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   libpugixml-dev libxlsxwriter-dev
-  fonts-noto-cjk adwaita-icon-theme
+  fonts-noto-cjk fonts-droid-fallback adwaita-icon-theme
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-             python3-openpyxl postgresql)
+             python3-openpyxl poppler-utils postgresql)
 fi
 
 missing=()
