@@ -157,15 +157,19 @@ GridReport::GridReport(const GridCells &cells, QString title, const QFont &gridF
     , m_headLine(std::move(headLine))
     , m_printed(QStringLiteral("打印时间：") + printed.toString(QStringLiteral("yyyy-MM-dd hh:mm")))
     , m_font(ReportFont(gridFont))
+    , m_basePoints(m_font.pointSizeF())
 {}
 
 void GridReport::measure(const QPaintDevice &device)
 {
     const double dpi = device.logicalDpiX();
-    if (m_measuredFor == &device && m_measuredDpi == dpi)
+    if (m_measuredFor == &device && m_measuredDpi == dpi && m_measuredPoints == m_font.pointSizeF())
         return;
     m_measuredFor = &device;
     m_measuredDpi = dpi;
+    m_measuredPoints = m_font.pointSizeF();
+    // The grid's widths shrink with the type.
+    const double shrink = m_font.pointSizeF() / m_basePoints;
     const QFontMetricsF metrics(m_font, &device);
     QFont bold = m_font;
     bold.setBold(true);
@@ -181,8 +185,8 @@ void GridReport::measure(const QPaintDevice &device)
             widest.add(m_cells.text(r, int(c)));
         const double cells = std::min(widest.width(), cap);
         const double title = boldMetrics.horizontalAdvance(columns[c].title);
-        m_widths[c] = std::ceil(std::max(
-            {columns[c].width * dpi / kScreenDpi, cells + 2 * m_padding, title + 2 * m_padding}));
+        m_widths[c] = std::ceil(std::max({columns[c].width * dpi / kScreenDpi * shrink,
+                                          cells + 2 * m_padding, title + 2 * m_padding}));
     }
     m_rowHeight = std::ceil(metrics.height() * 1.5);
     m_headHeight = std::ceil(metrics.height() * (m_title.isEmpty() ? 1.6 : 4.4));
@@ -197,6 +201,17 @@ double GridReport::tableWidth(const QPaintDevice &device)
 
 int GridReport::layout(const QPaintDevice &device, const QRectF &paintRect)
 {
+    // Columns wider than the page: smaller type first, down to the smallest allowed.
+    m_font.setPointSizeF(m_basePoints);
+    // Text does not shrink quite in proportion (rounding, hinting): a few steps.
+    for (int step = 0; step < 8; ++step) {
+        const double width = tableWidth(device);
+        const double points = m_font.pointSizeF();
+        if (width <= paintRect.width() || points <= MinReportPointSize)
+            break;
+        m_font.setPointSizeF(
+            std::max(MinReportPointSize, points * std::min(0.98, paintRect.width() / width)));
+    }
     measure(device);
     m_rect = paintRect;
 

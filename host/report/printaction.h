@@ -4,9 +4,10 @@
 // rows and visible columns. Every page carries the head (the title, the line the
 // caller gives, e.g. the market and the date range, and the print time) and the
 // column titles; its foot says "第 N 页 / 共 M 页". The type is never smaller than
-// 8 pt and no cell is cut below its column's fitted width: columns that do not fit
-// the page's width continue on following pages, with the grid's frozen columns
-// repeated at the left of each. The page turns to landscape when the columns are
+// 8 pt and no cell is cut below its column's fitted width: columns wider than the
+// page first get smaller type, down to 8 pt; those that still do not fit the page's
+// width continue on following pages, with the grid's frozen columns repeated at the
+// left of each. The page turns to landscape when the columns are
 // wider than a portrait page. With Preview on (the usual way) the pages show in a
 // print preview first, from which the user prints; off, the print dialog opens.
 //
@@ -84,8 +85,10 @@ private:
     QString m_headLine;
     QString m_printed;
     QFont m_font;
+    double m_basePoints; // the type's size before any shrinking
     const QPaintDevice *m_measuredFor = nullptr;
     double m_measuredDpi = 0;
+    double m_measuredPoints = 0;
     std::vector<double> m_widths; // device units
     QRectF m_rect;
     double m_padding = 0;

@@ -151,7 +151,8 @@ void ColumnFitter::fitAll()
         TColumnEh &column = *m_grid.Column(i);
         State &state = stateOf(column);
         takeBase(column, state);
-        if (state.user || !column.Visible())
+        // Unbound and check-box columns (serial numbers, ticks) keep their widths.
+        if (state.user || !column.Visible() || !column.Field() || column.Checkboxes())
             continue;
         column.setWidth(fittedWidth(column, state));
         state.applied = column.Width();

@@ -100,7 +100,8 @@ TEST_F(PrintActionTest, PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts)
         EXPECT_TRUE(text.contains(QStringLiteral("违约日期：2026-01-01 至 2026-12-31")));
         EXPECT_TRUE(text.contains(QStringLiteral("打印时间：")));
         // pdftotext joins the foot's words; its blanks do not count.
-        EXPECT_TRUE(QString(text).remove(QLatin1Char(' '))
+        EXPECT_TRUE(QString(text)
+                        .remove(QLatin1Char(' '))
                         .contains(QStringLiteral("第%1页/共%2页").arg(page).arg(pages)))
             << text.toStdString();
         // The ideographs come back as themselves, not as look-alike radicals.
@@ -138,6 +139,40 @@ TEST_F(PrintActionTest, ColumnsWiderThanThePageContinueWithTheFrozenColumnsRepea
     for (int page = 2; page <= pages && !later; ++page)
         later = pdfText(pdf, page, page).contains(QStringLiteral("撤销违约日期"));
     EXPECT_TRUE(later);
+}
+
+TEST_F(PrintActionTest, WideTablesGetSmallerTypeDownToEightPointsThenMorePages)
+{
+    QFont font = fx.grid->font();
+    font.setPointSizeF(10);
+    QImage device(1123, 794, QImage::Format_RGB32); // A4 landscape at 96 dpi
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    const QRectF page(0, 0, 1123, 794);
+    struct Case
+    {
+        const char *name;
+        int width; // of each of the five columns after the first
+        bool smaller, eightPoints, morePages;
+    };
+    const Case cases[] = {
+        {"fits", 100, false, false, false},
+        {"a little too wide", 215, true, false, false},
+        {"far too wide", 600, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 1; i < fx.grid->ColumnCount(); ++i)
+            fx.grid->Column(i)->setWidth(c.width);
+        const ym::report::GridCells cells(*fx.grid, true);
+        ym::report::GridReport report(cells, QStringLiteral("t"), font);
+        report.layout(device, page);
+        const double points = report.font().pointSizeF();
+        EXPECT_GE(points, ym::report::MinReportPointSize);
+        EXPECT_EQ(points < 10, c.smaller) << points;
+        EXPECT_EQ(points == ym::report::MinReportPointSize, c.eightPoints) << points;
+        EXPECT_EQ(report.columnBands() > 1, c.morePages);
+    }
 }
 
 TEST(ReportFont, NeverBelowEightPointsAndWithoutRadicalAliases)
