@@ -4,9 +4,14 @@
 #include "platform/ui/columnfit.h"
 #include "platform/ui/dbgrideh.h"
 
+#include "platform/ui/guard.h"
+
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <memory>
 
 namespace ym::ui {
 
@@ -67,6 +72,26 @@ bool RestoreColumnLayout(TDBGridEh &grid, const QByteArray &layout)
             grid.ColumnFitting().setUserWidth(*column, width);
     }
     return true;
+}
+
+void EnableColumnMoving(TDBGridEh &grid)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    header->setSectionsMovable(true);
+    auto undoing = std::make_shared<bool>(false);
+    QObject::connect(
+        header, &QHeaderView::sectionMoved, &grid, [&grid, header, undoing](int, int from, int to) {
+            if (*undoing)
+                return;
+            // The header's own order goes back to the grid's; the grid's
+            // column moves once the header's drag has ended.
+            *undoing = true;
+            header->moveSection(to, from);
+            *undoing = false;
+            QMetaObject::invokeMethod(
+                &grid, [&grid, from, to] { guarded(&grid, [&] { grid.MoveColumn(from, to); }); },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace ym::ui

@@ -19,4 +19,9 @@ QByteArray SaveColumnLayout(const TDBGridEh &grid);
 // are no layout.
 bool RestoreColumnLayout(TDBGridEh &grid, const QByteArray &layout);
 
+// Lets the user move a column by dragging its title: the grid's column moves (its
+// index changes, as MoveColumn does it), so the order is the grid's own and is kept
+// with the layout.
+void EnableColumnMoving(TDBGridEh &grid);
+
 } // namespace ym::ui

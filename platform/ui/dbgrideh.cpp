@@ -2,6 +2,7 @@
 
 #include "platform/ui/adodataset.h"
 #include "platform/ui/columnfit.h"
+#include "platform/ui/columnlayout.h"
 #include "platform/ui/datasource.h"
 #include "platform/ui/field.h"
 #include "platform/ui/gridparts.h"
@@ -92,6 +93,7 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
             });
         });
     }
+    EnableColumnMoving(*this);
     applyColumnLayout();
 }
 
