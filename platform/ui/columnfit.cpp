@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ym::ui {
 
@@ -33,6 +34,43 @@ char32_t nextCodePoint(const std::string &text, std::size_t &i)
         c = (c << 6) | (byte(i + std::size_t(k)) & 0x3F);
     i += std::size_t(extra) + 1;
     return c;
+}
+
+// A number's value for comparing, or none for a Null or a field that is no number.
+std::optional<double> numberAt(const ado::RecordSet &rows, ado::Bookmark row, int field)
+{
+    if (rows.isNull(row, field))
+        return std::nullopt;
+    switch (rows.field(field).type) {
+    case ado::FieldType::Int16:
+    case ado::FieldType::Int32:
+    case ado::FieldType::Int64:
+        return double(rows.int64At(row, field));
+    case ado::FieldType::Float:
+        return rows.doubleAt(row, field);
+    case ado::FieldType::Decimal:
+    case ado::FieldType::Currency:
+        return rows.decimalAt(row, field).toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether a number field's display format gives every value its places in full
+// (no optional decimals, one section), so that the longest text belongs to the
+// largest or the smallest value.
+bool fixedNumberFormat(const TField &field, const ado::RecordSet &rows)
+{
+    const ado::FieldType type = rows.field(field.RecordsetIndex()).type;
+    if (type == ado::FieldType::Text || type == ado::FieldType::Boolean ||
+        type == ado::FieldType::Date || type == ado::FieldType::DateTime)
+        return false;
+    const QString &format = field.DisplayFormat();
+    if (format.isEmpty() || format.contains(QLatin1Char(';')) ||
+        format.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        return false;
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    return point < 0 || !format.mid(point).contains(QLatin1Char('#'));
 }
 
 } // namespace
@@ -73,10 +111,40 @@ int ColumnFitter::contentWidth(const TColumnEh &column) const
     if (!field || column.Checkboxes() || !dataSet || !dataSet->Active() || !dataSet->Recordset())
         return int(std::ceil(std::min(title, cap + kTitlePadding)));
 
-    // One pass over the rows: the widest text by the sum of its characters' advances;
-    // that row is measured again as a whole, which takes kerning into account.
     const ado::RecordSet &rows = *dataSet->Recordset();
     const bool pick = !column.KeyList().isEmpty();
+    if (!pick && fixedNumberFormat(*field, rows)) {
+        // Numbers in a fixed format: the texts of the largest and the smallest value.
+        std::optional<std::size_t> maxRow, minRow;
+        double max = 0, min = 0;
+        for (std::size_t i = 0, n = rows.viewSize(); i < n; ++i) {
+            const std::optional<double> value =
+                numberAt(rows, rows.rowAt(i), field->RecordsetIndex());
+            if (!value)
+                continue;
+            if (!maxRow || *value > max) {
+                max = *value;
+                maxRow = i;
+            }
+            if (!minRow || *value < min) {
+                min = *value;
+                minRow = i;
+            }
+        }
+        double widest = 0;
+        std::string text;
+        for (const std::optional<std::size_t> &row : {maxRow, minRow}) {
+            if (!row)
+                continue;
+            text.clear();
+            field->appendText(text, rows.rowAt(*row), true);
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+        }
+        return int(std::ceil(std::max(title, std::min(widest, cap) + kCellPadding)));
+    }
+
+    // One pass over the rows: the widest text by the sum of its characters' advances;
+    // that row is measured again as a whole, which takes kerning into account.
     std::unordered_map<std::string, double> pickWidths;
     std::string text, widestText;
     double widest = 0;

@@ -10,7 +10,8 @@
 //
 // Each column is measured in one pass over the loaded rows, reading the record
 // set's typed cells through the field's display format (code columns through their
-// pick list, each distinct code measured once); nothing is measured while painting.
+// pick list, each distinct code measured once; numbers in a fixed format by the
+// texts of their largest and smallest value); nothing is measured while painting.
 
 #include <QFont>
 
