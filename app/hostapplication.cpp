@@ -1,5 +1,6 @@
 #include "app/hostapplication.h"
 
+#include "app/columnsettings.h"
 #include "app/hostappearance.h"
 #include "app/hostoptions.h"
 #include "app/listhostwindow.h"
@@ -133,6 +134,7 @@ int runHostWith(const QStringList &arguments)
     if (!LoadModule(options.modulePath, module, &error))
         return fail(options, error);
 
+    const ColumnLayoutKeeper columnLayouts; // the lists' column layouts, per user
     std::unique_ptr<QWidget> window;
     if (options.listOnly) {
         auto list = std::make_unique<ListHostWindow>(module.SHOW_Showdovarn_List);

@@ -292,6 +292,11 @@ void TfrmDovarn::FormCreate()
     PrintAction->setHint(QStringLiteral("打印|打印预览"));
     PrintAction->setImageIndex(19);
     PrintAction->setPreview(true);
+    // Every printed page says which market and default dates the list holds.
+    PrintAction->OnGetHeadLine = [this] {
+        return report::ListHeadLine(cbbSc->currentText(), dtpBegin->ToQDateTime().date(),
+                                    dtpEnd->ToQDateTime().date());
+    };
     bindButton(btnPrint, PrintAction);
 
     ExportAction = new report::TRepExportExcel(this, QStringLiteral("actExportExcel"));

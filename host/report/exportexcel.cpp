@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,6 +30,8 @@ namespace ym::report {
 namespace {
 
 const QString kCaption = QStringLiteral("导出到Excel");
+// The folder of the last export, in the user's settings.
+const QString kLastFolderKey = QStringLiteral("report/lastExportFolder");
 constexpr std::size_t kProgressStep = 1000;
 constexpr std::size_t kMaxCellBytes = 32767; // the longest text a cell holds
 
@@ -83,6 +87,49 @@ uint8_t excelAlignment(Qt::Alignment alignment)
         return LXW_ALIGN_CENTER;
     return LXW_ALIGN_LEFT;
 }
+
+// How many character widths a UTF-8 text takes in a spreadsheet column: the wide
+// (East Asian) characters of three- and four-byte sequences count twice.
+double textColumns(const std::string &text)
+{
+    double columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        columns += length >= 3 ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
+// What a column must hold: the widest text, and the rows of the largest and
+// smallest number, whose formatted texts are the longest a fixed format gives.
+struct ColumnExtent
+{
+    double textColumns = 0;
+    std::size_t maxRow = 0, minRow = 0;
+    double max = 0, min = 0;
+    bool hasNumber = false;
+
+    void number(double value, std::size_t row)
+    {
+        if (!hasNumber || value > max) {
+            max = value;
+            maxRow = row;
+        }
+        if (!hasNumber || value < min) {
+            min = value;
+            minRow = row;
+        }
+        hasNumber = true;
+    }
+};
+
+// Room beside the text for the cell's margins (and the autofilter's button on the
+// titles), and the widest a text column gets (its cells keep the whole text).
+constexpr double kCellMargin = 2;
+constexpr double kTitleMargin = 4;
+constexpr double kMaxTextColumns = 80;
 
 QString writeError(const QString &path, const QString &reason)
 {
@@ -246,9 +293,8 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
     }
 
     const lxw_col_t lastCol = lxw_col_t(columns.size() - 1);
-    for (lxw_col_t col = 0; col <= lastCol; ++col)
-        worksheet_set_column_pixels(ws, col, col, columns[col].width, nullptr);
     worksheet_freeze_panes(ws, firstDataRow, lxw_col_t(cells.frozenColumns()));
+    std::vector<ColumnExtent> extents(columns.size());
 
     lxw_error status = LXW_NO_ERROR;
     auto check = [&status](lxw_error e) {
@@ -264,9 +310,11 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
         else
             check(worksheet_write_string(ws, 0, 0, text.c_str(), titleFormat));
     }
-    for (lxw_col_t col = 0; col <= lastCol; ++col)
-        check(worksheet_write_string(ws, headerRow, col, utf8(columns[col].title).c_str(),
-                                     headerFormat));
+    for (lxw_col_t col = 0; col <= lastCol; ++col) {
+        const std::string text = utf8(columns[col].title);
+        extents[col].textColumns = textColumns(text) + kTitleMargin;
+        check(worksheet_write_string(ws, headerRow, col, text.c_str(), headerFormat));
+    }
 
     std::string buffer;
     for (std::size_t r = 0; r < rows && status == LXW_NO_ERROR; ++r) {
@@ -277,19 +325,25 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
         const lxw_row_t row = firstDataRow + lxw_row_t(r);
         for (lxw_col_t col = 0; col <= lastCol; ++col) {
             const CellValue v = cells.value(r, int(col), buffer);
+            ColumnExtent &extent = extents[col];
             switch (v.type) {
             case CellValue::Type::Blank:
                 check(worksheet_write_blank(ws, row, col, formats[col]));
                 break;
             case CellValue::Type::Text:
                 fitCell(buffer);
+                extent.textColumns =
+                    std::max(extent.textColumns, textColumns(buffer) + kCellMargin);
                 check(worksheet_write_string(ws, row, col, buffer.c_str(), formats[col]));
                 break;
             case CellValue::Type::Number:
+                extent.number(v.number, r);
                 check(worksheet_write_number(ws, row, col, v.number, formats[col]));
                 break;
             case CellValue::Type::Date: {
                 const bool withTime = v.number != double(static_cast<long long>(v.number));
+                extent.textColumns =
+                    std::max(extent.textColumns, (withTime ? 19.0 : 10.0) + kCellMargin);
                 check(worksheet_write_number(ws, row, col, v.number,
                                              withTime ? dateTimeFormats[col] : formats[col]));
                 break;
@@ -301,6 +355,22 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
         result.cancelled = true;
         return result;
     }
+    // Every column as wide as its title and its widest cell, so that no amount shows
+    // as "###": a number's longest text is that of its largest or smallest value
+    // in the column's format (the grid's display format, which Excel's reads alike).
+    for (lxw_col_t col = 0; col <= lastCol; ++col) {
+        const ColumnExtent &extent = extents[col];
+        double width = std::min(extent.textColumns, kMaxTextColumns);
+        if (extent.hasNumber)
+            for (const std::size_t r : {extent.maxRow, extent.minRow})
+                width = std::max(width, textColumns(utf8(cells.text(r, int(col)))) + kCellMargin);
+        worksheet_set_column(ws, col, col, width, nullptr);
+    }
+    if (rows > 0)
+        check(worksheet_autofilter(ws, headerRow, 0, lxw_row_t(firstDataRow + rows - 1), lastCol));
+    else
+        check(worksheet_autofilter(ws, headerRow, 0, headerRow, lastCol));
+
     if (status != LXW_NO_ERROR) {
         result.error = writeError(path, QString::fromUtf8(lxw_strerror(status)));
         return result;
@@ -360,16 +430,21 @@ bool TRepExportExcel::ExportTo(const QString &path)
     return result.ok;
 }
 
+QString TRepExportExcel::exportFolder()
+{
+    const QString last = QSettings().value(kLastFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void TRepExportExcel::exportExecute()
 {
     if (!Grid()) {
         ymMsgBox(QStringLiteral("没有可导出的列表。"), kCaption, MsgBoxFlags::Warning);
         return;
     }
-    // Remembered for the session: the next export offers the folder of the last.
-    static QString lastFolder;
-    if (lastFolder.isEmpty())
-        lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString base;
     for (const QChar c : m_fileName.isEmpty() ? Title() : m_fileName)
         if (!QStringLiteral("/\\:*?\"<>|").contains(c) && c.unicode() >= 32)
@@ -377,7 +452,7 @@ void TRepExportExcel::exportExecute()
     base = base.trimmed();
     if (base.isEmpty())
         base = QStringLiteral("导出");
-    const QString defaultPath = QDir(lastFolder).filePath(base + QStringLiteral(".xlsx"));
+    const QString defaultPath = QDir(exportFolder()).filePath(base + QStringLiteral(".xlsx"));
 
     QString path = AskSaveFileName(dialogParent(), kCaption, defaultPath,
                                    QStringLiteral("Excel 工作簿 (*.xlsx)"));
@@ -385,9 +460,18 @@ void TRepExportExcel::exportExecute()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xlsx");
-    lastFolder = QFileInfo(path).absolutePath();
+    QSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
     if (ExportTo(path) && m_openAfterExport)
-        OpenReportFile(path);
+        offerFolder(path);
+}
+
+void TRepExportExcel::offerFolder(const QString &path)
+{
+    const QString text = QStringLiteral("已导出到Excel文件：\n%1\n\n打开文件所在的文件夹吗？")
+                             .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    if (ymMsgBox(text, kCaption, MsgBoxFlags::IconInformation | MsgBoxFlags::YesNo) ==
+        MsgBoxAnswer::Yes)
+        OpenReportFile(QFileInfo(path).absolutePath());
 }
 
 } // namespace ym::report

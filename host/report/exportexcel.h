@@ -1,14 +1,17 @@
 #pragma once
 
 // TRepExportExcel: the host's Excel export. Executed, it asks for a file name (the
-// default is the export's name with ".xlsx"), writes the grid's visible columns in
-// their order as a real .xlsx workbook and, when asked, opens it.
+// default is the export's name with ".xlsx" in the folder of the last export, at
+// first the user's documents folder), writes the grid's visible columns in their
+// order as a real .xlsx workbook and, when asked, says where the file is and offers
+// to open its folder.
 //
 // The workbook: the title in the first row across the table, the column titles in
 // the second, then one row per record, each cell as the grid shows it: pick-list
 // texts for code columns, numbers as numbers (in the field's display format, e.g.
 // "#,##0.0000"), dates as dates, texts as texts. The frozen leading columns and the
-// rows above the data are frozen panes; column widths follow the grid.
+// rows above the data are frozen panes; the column titles are bold and carry an
+// autofilter; every column is as wide as its title and its widest cell.
 //
 // The file is written beside its final place under a temporary name and moved over
 // the chosen name only once complete, so a failure or a cancel leaves nothing
@@ -51,7 +54,8 @@ public:
     const QString &FileName() const { return m_fileName; }
     void setFileName(const QString &name) { m_fileName = name; }
 
-    // Open the file with the desktop's spreadsheet application once it is written.
+    // Once the file is written: a message with its place that offers to open its
+    // folder (through the message box, so a host without a screen answers it).
     bool OpenAfterExport() const { return m_openAfterExport; }
     void setOpenAfterExport(bool on) { m_openAfterExport = on; }
     // On: only the rows the grid shows now (after its filter, in its order). Off:
@@ -67,8 +71,12 @@ public:
     // was written.
     bool ExportTo(const QString &path);
 
+    // The folder the save dialog opens in: the last export's, else the documents.
+    static QString exportFolder();
+
 private:
     void exportExecute();
+    void offerFolder(const QString &path);
 
     QString m_fileName;
     bool m_openAfterExport = false;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/adodataset.h"
 #include "platform/ui/column.h"
+#include "platform/ui/columnfit.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
 
@@ -54,6 +55,8 @@ void setText(std::string &buffer, const QString &text)
 GridCells::GridCells(ui::TDBGridEh &grid, bool shownRowsOnly)
     : m_grid(grid)
 {
+    // The report takes the widths the grid shows: fitted to the rows just loaded.
+    grid.ColumnFitting().applyPending();
     for (int i = 0; i < grid.ColumnCount(); ++i) {
         ui::TColumnEh *column = grid.Column(i);
         if (!column->Visible())

@@ -23,7 +23,7 @@ struct ReportPresenter
     std::function<QString(QWidget *parent, const QString &caption, const QString &defaultPath,
                           const QString &filter)>
         saveFileName;
-    // Opens a written file with the desktop's application for it.
+    // Opens a written file, or a folder, with the desktop's application for it.
     std::function<void(const QString &path)> openFile;
     // Runs a modal dialog (the print preview, the print dialog) and answers its result.
     std::function<int(QDialog &dialog)> runDialog;

@@ -1,6 +1,8 @@
 #include "platform/ui/dbgrideh.h"
 
 #include "platform/ui/adodataset.h"
+#include "platform/ui/columnfit.h"
+#include "platform/ui/columnlayout.h"
 #include "platform/ui/datasource.h"
 #include "platform/ui/field.h"
 #include "platform/ui/gridparts.h"
@@ -34,6 +36,7 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
     , m_options(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
                 dgConfirmDelete | dgCancelOnExit)
     , m_optionsEh(dghFixed3D | dghHighlightFocus | dghClearSelection)
+    , m_fitter(std::make_unique<ColumnFitter>(*this))
 {
     setObjectName(name);
     setHorizontalHeader(m_header);
@@ -67,6 +70,7 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
                     if (m_applyingLayout)
                         return;
                     if (TColumnEh *column = Column(logical)) {
+                        m_fitter->userResized(*column);
                         column->setWidth(newSize); // clamps and lays the views out again
                         if (column->Width() != newSize)
                             applyColumnLayout();
@@ -80,7 +84,17 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
                         }
                     }
                 });
+        // A double click on a title divider fits that column (instead of the
+        // view's own measuring of the rows in sight).
+        disconnect(header, &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
+        connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {
+            guarded(this, [&] {
+                if (TColumnEh *column = Column(logical))
+                    m_fitter->fitColumn(*column);
+            });
+        });
     }
+    EnableColumnMoving(*this);
     applyColumnLayout();
 }
 
@@ -107,8 +121,15 @@ void TDBGridEh::setDataSource(TDataSource *source)
     m_dataSource = source;
     if (source) {
         auto reset = [this] { guarded(this, [this] { resetFromDataSet(); }); };
-        m_sourceConnections.push_back(connect(source, &TDataSource::dataSetExchanged, this, reset));
-        m_sourceConnections.push_back(connect(source, &TDataSource::activeChanged, this, reset));
+        // A load (new rows) also fits the columns to them.
+        auto load = [this] {
+            guarded(this, [this] {
+                resetFromDataSet();
+                m_fitter->scheduleFit();
+            });
+        };
+        m_sourceConnections.push_back(connect(source, &TDataSource::dataSetExchanged, this, load));
+        m_sourceConnections.push_back(connect(source, &TDataSource::activeChanged, this, load));
         m_sourceConnections.push_back(connect(source, &TDataSource::dataSetChanged, this, reset));
         m_sourceConnections.push_back(
             connect(source, &TDataSource::recordChanged, this,
@@ -119,6 +140,7 @@ void TDBGridEh::setDataSource(TDataSource *source)
         m_sourceConnections.push_back(connect(source, &QObject::destroyed, this, reset));
     }
     resetFromDataSet();
+    m_fitter->scheduleFit();
 }
 
 TADODataSet *TDBGridEh::DataSet() const
@@ -279,6 +301,7 @@ TColumnEh *TDBGridEh::ColumnByFieldName(const QString &fieldName) const
 
 void TDBGridEh::columnsChanged()
 {
+    m_fitter->prune();
     resetFromDataSet();
 }
 

@@ -30,6 +30,7 @@
 
 namespace ym::ui {
 
+class ColumnFitter;
 class TADODataSet;
 class TDataSource;
 class TField;
@@ -142,6 +143,9 @@ public:
     // Repaints every cell (titles and indicator included).
     void Invalidate();
 
+    // The widths fitted to the columns' content after each load (columnfit.h).
+    ColumnFitter &ColumnFitting() const { return *m_fitter; }
+
     // --- events
     using Event = std::function<void(TDBGridEh &sender)>;
     using KeyEvent = std::function<void(TDBGridEh &sender, int &key, Qt::KeyboardModifiers shift)>;
@@ -232,6 +236,7 @@ private:
     bool m_syncing = false;
     bool m_applyingLayout = false;
     QPoint m_lastMousePos;
+    std::unique_ptr<ColumnFitter> m_fitter;
 };
 
 } // namespace ym::ui

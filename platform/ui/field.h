@@ -103,10 +103,11 @@ public:
     ym::Variant ValueAt(ado::Bookmark row) const;
     QString TextAt(ado::Bookmark row) const;
     QString DisplayTextAt(ado::Bookmark row) const;
-
-private:
+    // The row's text (formatted: its display text) appended as UTF-8, with no
+    // QString made: for passes over every row.
     void appendText(std::string &out, ado::Bookmark row, bool formatted) const;
 
+private:
     TADODataSet *m_dataSet;
     TFieldDef m_def;
     ado::FieldType m_storage;

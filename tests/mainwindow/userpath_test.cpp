@@ -163,8 +163,14 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
     });
     updateActions();
     ASSERT_TRUE(window->btnExcel->isEnabled());
-    QTest::mouseClick(window->btnExcel, Qt::LeftButton);
-    EXPECT_EQ(opened, xlsx);
+    {
+        // The finished export says where the file is; Yes opens its folder.
+        ym::test::MsgBoxRecorder yes(MsgBoxAnswer::Yes);
+        QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+        ASSERT_EQ(yes.shown.size(), 1u);
+        EXPECT_TRUE(yes.shown[0].text.contains(xlsx)) << yes.shown[0].text.toStdString();
+    }
+    EXPECT_EQ(opened, dir.path());
     const QJsonObject book = readWorkbook(xlsx);
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     ASSERT_EQ(rows.size(), 2 + data().RecordCount());

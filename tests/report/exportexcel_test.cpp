@@ -27,7 +27,10 @@ struct Workbook
     QString sheet;
     QStringList merged;
     QString freeze;
+    QString autofilter;
     QJsonObject widths;
+    QJsonObject longest; // each column's longest shown text, in character widths
+    QJsonArray bold;     // per row, the letters of its bold cells
     QJsonArray rows;
 
     QJsonObject cell(int row, int col) const { return rows[row].toArray()[col].toObject(); }
@@ -48,7 +51,10 @@ Workbook readBack(const QString &path)
     for (const auto &m : json[QStringLiteral("merged")].toArray())
         book.merged << m.toString();
     book.freeze = json[QStringLiteral("freeze")].toString();
+    book.autofilter = json[QStringLiteral("autofilter")].toString();
     book.widths = json[QStringLiteral("widths")].toObject();
+    book.longest = json[QStringLiteral("longest")].toObject();
+    book.bold = json[QStringLiteral("bold")].toArray();
     book.rows = json[QStringLiteral("rows")].toArray();
     return book;
 }
@@ -110,10 +116,38 @@ TEST_F(ExportExcelTest, WritesTitleHeaderAndCellsAsTheGridShowsThem)
     EXPECT_EQ(book.cell(3, 5)[QStringLiteral("v")].toString(),
               QStringLiteral("2023-06-01T00:00:00"));
 
-    // Widths follow the grid: the 120-pixel column wider than the 80-pixel one.
-    EXPECT_GT(book.widths[QStringLiteral("A")].toDouble(),
-              book.widths[QStringLiteral("C")].toDouble());
+    // The column titles are bold and carry the autofilter over every row.
+    EXPECT_EQ(book.bold[1].toArray().size(), titles.size());
+    EXPECT_EQ(book.autofilter, QStringLiteral("A2:F8"));
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("out.xlsx")}); // no temporary left
+}
+
+TEST_F(ExportExcelTest, EveryColumnIsAtLeastAsWideAsItsLongestShownText)
+{
+    // Amounts up to the largest the list holds, negative too: none may show "###".
+    auto rows = reporttest::announcementRows(4);
+    fx.dataSet->setRecordset(rows);
+    fx.dataSet->FieldByName(QStringLiteral("EN_SJJE"))
+        ->setDisplayFormat(QStringLiteral("#,##0.0000"));
+    fx.dataSet->First();
+    fx.dataSet->FieldByName(QStringLiteral("EN_SJJE"))->setValue(ym::Variant(99999999999.9999));
+    fx.dataSet->Next();
+    fx.dataSet->FieldByName(QStringLiteral("EN_SJJE"))->setValue(ym::Variant(-99999999999.9999));
+    fx.dataSet->Next();
+    fx.dataSet->FieldByName(QStringLiteral("VC_ZQJC"))
+        ->setValue(ym::Variant(std::string("一个很长很长的证券名称，足有二十个汉字那么长")));
+
+    TRepExportExcel action(fx.window.get());
+    action.setSource(fx.grid);
+    action.setTitle(QStringLiteral("债券违约公告"));
+    ASSERT_TRUE(action.ExportTo(path(QStringLiteral("wide.xlsx"))));
+    const Workbook book = readBack(path(QStringLiteral("wide.xlsx")));
+    EXPECT_DOUBLE_EQ(book.cell(2, 4)[QStringLiteral("v")].toDouble(), 99999999999.9999);
+    ASSERT_EQ(book.longest.size(), 6);
+    EXPECT_GE(book.longest[QStringLiteral("E")].toInt(), 20); // "-99,999,999,999.9999"
+    for (auto it = book.longest.begin(); it != book.longest.end(); ++it)
+        EXPECT_GE(book.widths[it.key()].toDouble(), it.value().toDouble())
+            << it.key().toStdString();
 }
 
 TEST_F(ExportExcelTest, ColumnsFollowTheGridsOrder)
@@ -185,8 +219,9 @@ TEST_F(ExportExcelTest, CancelKeepsTheEarlierFileAndLeavesNoTemporary)
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("keep.xlsx")});
 }
 
-TEST_F(ExportExcelTest, ExecuteAsksTheFileNameAndOpensTheFile)
+TEST_F(ExportExcelTest, ExecuteAsksTheFileNameThenOffersToOpenTheFolder)
 {
+    ym::test::MsgBoxRecorder yes(MsgBoxAnswer::Yes);
     QString askedDefault;
     QString opened;
     QString answer = path(QStringLiteral("chosen")); // without extension
@@ -205,10 +240,25 @@ TEST_F(ExportExcelTest, ExecuteAsksTheFileNameAndOpensTheFile)
     EXPECT_TRUE(action->Execute());
     EXPECT_TRUE(askedDefault.endsWith(QStringLiteral("/债券违约公告.xlsx")))
         << askedDefault.toStdString();
-    EXPECT_EQ(opened, path(QStringLiteral("chosen.xlsx")));
-    EXPECT_TRUE(QFile::exists(opened));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("chosen.xlsx"))));
+    // The finished export says where the file is; Yes opens its folder.
+    ASSERT_EQ(yes.shown.size(), 1u);
+    EXPECT_TRUE(yes.shown[0].text.contains(path(QStringLiteral("chosen.xlsx"))))
+        << yes.shown[0].text.toStdString();
+    EXPECT_EQ(yes.shown[0].flags, MsgBoxFlags::IconInformation | MsgBoxFlags::YesNo);
+    EXPECT_EQ(opened, dir.path());
 
-    // A cancelled save dialog writes and opens nothing.
+    // The next export starts in the folder of this one.
+    action->Execute();
+    EXPECT_EQ(askedDefault, dir.filePath(QStringLiteral("债券违约公告.xlsx")));
+
+    // No keeps the folder closed; a cancelled save dialog writes and opens nothing.
+    {
+        ym::test::MsgBoxRecorder no(MsgBoxAnswer::No);
+        opened.clear();
+        action->Execute();
+        EXPECT_TRUE(opened.isEmpty());
+    }
     opened.clear();
     answer.clear();
     action->Execute();

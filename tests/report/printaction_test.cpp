@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -52,12 +54,143 @@ int darkPixels(const QImage &image, int top, int bottom)
     return dark;
 }
 
+// The text of PDF pages as poppler's pdftotext reads it (first..last, 1-based; 0
+// for all), the way a user's search or copy sees it.
+QString pdfText(const QString &path, int first = 0, int last = 0)
+{
+    QStringList args{QStringLiteral("-layout")};
+    if (first > 0)
+        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l")
+             << QString::number(last);
+    args << path << QStringLiteral("-");
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 class PrintActionTest : public testing::Test
 {
 protected:
     QTemporaryDir dir;
     reporttest::GridFixture fx{120};
 };
+
+TEST_F(PrintActionTest, PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts)
+{
+    fx.dataSet->First();
+    fx.dataSet->FieldByName(QStringLiteral("EN_SJJE"))->setValue(ym::Variant(99999999999.9999));
+    TRepPrintAction action(fx.window.get());
+    action.setSource(fx.grid);
+    action.setTitle(QStringLiteral("债券违约公告"));
+    action.OnGetHeadLine = [] {
+        return ym::report::ListHeadLine(QStringLiteral("上交所"), QDate(2026, 1, 1),
+                                        QDate(2026, 12, 31));
+    };
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    const int pages = action.PrintToPdf(pdf);
+    ASSERT_GE(pages, 2);
+
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfText(pdf, page, page);
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("债券违约公告")));
+        EXPECT_TRUE(text.contains(QStringLiteral("市场：上交所")));
+        EXPECT_TRUE(text.contains(QStringLiteral("违约日期：2026-01-01 至 2026-12-31")));
+        EXPECT_TRUE(text.contains(QStringLiteral("打印时间：")));
+        // pdftotext joins the foot's words; its blanks do not count.
+        EXPECT_TRUE(QString(text)
+                        .remove(QLatin1Char(' '))
+                        .contains(QStringLiteral("第%1页/共%2页").arg(page).arg(pages)))
+            << text.toStdString();
+        // The ideographs come back as themselves, not as look-alike radicals.
+        EXPECT_TRUE(text.contains(QStringLiteral("日期")));
+        EXPECT_FALSE(text.contains(QChar(0x2F47))); // "⽇"
+    }
+    const QString first = pdfText(pdf, 1, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("99,999,999,999.9999"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("2,469,135.1234")));
+}
+
+TEST_F(PrintActionTest, ColumnsWiderThanThePageContinueWithTheFrozenColumnsRepeated)
+{
+    // Wide columns: even a landscape page holds only a part of them.
+    for (int c = 2; c < fx.grid->ColumnCount(); ++c)
+        fx.grid->Column(c)->setWidth(420);
+    TRepPrintAction action(fx.window.get());
+    action.setSource(fx.grid);
+    action.setTitle(QStringLiteral("债券违约公告"));
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    const int pages = action.PrintToPdf(pdf);
+    ASSERT_GE(pages, 4); // two row pages, at least two column bands each
+
+    const QString page1 = pdfText(pdf, 1, 1);
+    const QString page2 = pdfText(pdf, 2, 2);
+    // Both pages start with the frozen columns (market code, name) of the same rows.
+    for (const QString &text : {page1, page2}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("市场代码")));
+        EXPECT_TRUE(text.contains(QStringLiteral("证券名称")));
+        EXPECT_TRUE(text.contains(QStringLiteral("ISIN00000")));
+    }
+    // The last column is not on the first page but on a following one.
+    EXPECT_FALSE(page1.contains(QStringLiteral("撤销违约日期")));
+    bool later = false;
+    for (int page = 2; page <= pages && !later; ++page)
+        later = pdfText(pdf, page, page).contains(QStringLiteral("撤销违约日期"));
+    EXPECT_TRUE(later);
+}
+
+TEST_F(PrintActionTest, WideTablesGetSmallerTypeDownToEightPointsThenMorePages)
+{
+    QFont font = fx.grid->font();
+    font.setPointSizeF(10);
+    QImage device(1123, 794, QImage::Format_RGB32); // A4 landscape at 96 dpi
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    const QRectF page(0, 0, 1123, 794);
+    struct Case
+    {
+        const char *name;
+        int width; // of each of the five columns after the first
+        bool smaller, eightPoints, morePages;
+    };
+    const Case cases[] = {
+        {"fits", 100, false, false, false},
+        {"a little too wide", 215, true, false, false},
+        {"far too wide", 600, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 1; i < fx.grid->ColumnCount(); ++i)
+            fx.grid->Column(i)->setWidth(c.width);
+        const ym::report::GridCells cells(*fx.grid, true);
+        ym::report::GridReport report(cells, QStringLiteral("t"), font);
+        report.layout(device, page);
+        const double points = report.font().pointSizeF();
+        EXPECT_GE(points, ym::report::MinReportPointSize);
+        EXPECT_EQ(points < 10, c.smaller) << points;
+        EXPECT_EQ(points == ym::report::MinReportPointSize, c.eightPoints) << points;
+        EXPECT_EQ(report.columnBands() > 1, c.morePages);
+    }
+}
+
+TEST(ReportFont, NeverBelowEightPointsAndWithoutRadicalAliases)
+{
+    // The cause of look-alike radicals in PDF text: this family maps radicals to the
+    // ideographs' glyphs (when installed, as on the machines the product runs on).
+    if (QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC"))) {
+        EXPECT_TRUE(ym::report::FamilyAliasesRadicals(QStringLiteral("Noto Sans CJK SC")));
+    }
+    for (const double points : {6.0, 9.0, 12.0}) {
+        QFont grid(QStringLiteral("Noto Sans CJK SC"));
+        grid.setPointSizeF(points);
+        const QFont font = ym::report::ReportFont(grid);
+        EXPECT_GE(font.pointSizeF(), std::max(points, 8.0));
+        EXPECT_FALSE(ym::report::FamilyAliasesRadicals(font.families().value(0)))
+            << font.families().value(0).toStdString();
+    }
+}
 
 TEST_F(PrintActionTest, PdfHasEveryRowOnNumberedPages)
 {
@@ -96,6 +229,7 @@ TEST_F(PrintActionTest, WideColumnsTurnThePageToLandscape)
 
 TEST_F(PrintActionTest, PageImagesCarryTitleHeaderRowsAndPageNumber)
 {
+    fx.load(110); // the last page only partly filled
     const ym::report::GridCells cells(*fx.grid, true);
     const QSize a4Landscape(1123, 794); // 96 dpi
     const auto pages = ym::report::RenderGridPages(cells, QStringLiteral("债券违约公告"),

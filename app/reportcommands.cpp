@@ -1,0 +1,319 @@
+#include "app/reportcommands.h"
+
+#include "app/hostappearance.h"
+#include "app/moduleloader.h"
+#include "host/dll/ymcommon.h"
+#include "host/lib/msgbox.h"
+#include "host/report/printaction.h"
+#include "host/report/reportui.h"
+#include "host/server/server.h"
+#include "host/tb/dataservice.h"
+#include "host/tb/libproc.h"
+#include "host/tb/xmloperator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace ym::app {
+
+namespace {
+
+const char *const kUsage =
+    "usage: dovarn-host export [--database FILE | --pg CONNINFO] [--user NAME] [--module FILE]\n"
+    "                          --market KEY --from DATE --to DATE FILE.xlsx\n"
+    "       dovarn-host print  [--database FILE | --pg CONNINFO] [--user NAME] [--module FILE]\n"
+    "                          --market KEY --from DATE --to DATE --pdf FILE.pdf\n"
+    "  KEY     the market's code (0: every market), as the dictionary 交易市场 has it\n"
+    "  DATE    a default date, yyyy-MM-dd; the list holds --from to --to, both included\n"
+    "  FILE    the embedded database (default: the user's data folder)\n"
+    "  CONNINFO  PostgreSQL connection keywords; the password comes from PGPASSWORD or\n"
+    "            ~/.pgpass, never from here\n"
+    "  NAME    the user (default admin; the sample also has editor, auditor, viewer)\n";
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kTitle = QStringLiteral("债券违约公告");
+
+struct ReportOptions
+{
+    bool print = false;
+    server::ServerConfig config;
+    QString user = QStringLiteral("admin");
+    QString modulePath;
+    QString market;
+    QDate from, to;
+    QString file;
+};
+
+std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QString *error)
+{
+    ReportOptions options;
+    options.print = print;
+    QString database, pg, from, to, pdf;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!a.startsWith(QStringLiteral("--"))) {
+            positional << a;
+            continue;
+        }
+        QString *target = a == u"--database"       ? &database
+                          : a == u"--pg"           ? &pg
+                          : a == u"--user"         ? &options.user
+                          : a == u"--module"       ? &options.modulePath
+                          : a == u"--market"       ? &options.market
+                          : a == u"--from"         ? &from
+                          : a == u"--to"           ? &to
+                          : a == u"--pdf" && print ? &pdf
+                                                   : nullptr;
+        if (!target) {
+            *error = QStringLiteral("unknown option %1").arg(a);
+            return std::nullopt;
+        }
+        if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
+            *error = QStringLiteral("%1 needs a value").arg(a);
+            return std::nullopt;
+        }
+        *target = arguments[++i];
+    }
+    if (!database.isEmpty() && !pg.isEmpty()) {
+        *error = QStringLiteral("--database and --pg exclude each other");
+        return std::nullopt;
+    }
+    options.config.backend = pg.isEmpty() ? server::ServerConfig::Backend::SQLite
+                                          : server::ServerConfig::Backend::PostgreSQL;
+    options.config.pgConnInfo = pg;
+    options.config.sqlitePath = database.isEmpty() ? server::Server::defaultSqlitePath() : database;
+
+    if (options.market.isEmpty()) {
+        *error = QStringLiteral("--market is missing");
+        return std::nullopt;
+    }
+    for (const auto &[text, date, name] :
+         {std::tuple{&from, &options.from, "--from"}, std::tuple{&to, &options.to, "--to"}}) {
+        if (text->isEmpty()) {
+            *error = QStringLiteral("%1 is missing").arg(QLatin1String(name));
+            return std::nullopt;
+        }
+        *date = QDate::fromString(*text, kDateFormat);
+        if (!date->isValid()) {
+            *error =
+                QStringLiteral("%1 %2 is not a date (yyyy-MM-dd)").arg(QLatin1String(name), *text);
+            return std::nullopt;
+        }
+    }
+    if (options.from > options.to) {
+        *error = QStringLiteral("--from %1 is after --to %2").arg(from, to);
+        return std::nullopt;
+    }
+
+    const QString suffix = print ? QStringLiteral("pdf") : QStringLiteral("xlsx");
+    if (print) {
+        if (!positional.isEmpty()) {
+            *error = QStringLiteral("unexpected argument %1").arg(positional.first());
+            return std::nullopt;
+        }
+        options.file = pdf;
+        if (options.file.isEmpty()) {
+            *error = QStringLiteral("--pdf FILE.pdf is missing");
+            return std::nullopt;
+        }
+    } else {
+        if (positional.size() != 1) {
+            *error = positional.isEmpty()
+                         ? QStringLiteral("the file to write (FILE.xlsx) is missing")
+                         : QStringLiteral("unexpected argument %1").arg(positional.value(1));
+            return std::nullopt;
+        }
+        options.file = positional.first();
+    }
+    if (QFileInfo(options.file).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
+        *error = QStringLiteral("%1 should end in .%2").arg(options.file, suffix);
+        return std::nullopt;
+    }
+    return options;
+}
+
+// The markets of the host's dictionary, key to caption; "0" is every market.
+QString marketCaption(const QString &key)
+{
+    if (key == u"0")
+        return QStringLiteral("<全部>");
+    if (auto fill = GetLibProc<FillDictionaryToItemsFunc>("ymCommon", "FillDictionaryToItems")) {
+        const QString name = QStringLiteral("交易市场");
+        QStringList keys, captions;
+        fill(&name, &keys, &captions);
+        const qsizetype at = keys.indexOf(key);
+        if (at >= 0 && at < captions.size())
+            return captions[at];
+    }
+    return {};
+}
+
+// The list's parameter document, as the window's filter bar builds it.
+struct ListParams
+{
+    QString market;
+    QDate from, to;
+
+    static bool callback(void *self, QString &params)
+    {
+        const auto &p = *static_cast<const ListParams *>(self);
+        TXMLOperator document(QStringLiteral("<param/>"));
+        document.SetElement(QString(), {"ywlb", "Sclb", "dtpBegin", "dtpEnd"},
+                            {ym::Variant(1), GetVarValue(p.market),
+                             GetVarValue(p.from.toString(kDateFormat)),
+                             GetVarValue(p.to.toString(kDateFormat))});
+        params = document.Xml();
+        return true;
+    }
+};
+
+int fail(const QString &text)
+{
+    std::cerr << "dovarn-host: " << text.toStdString() << "\n";
+    return 1;
+}
+
+int runReport(const ReportOptions &options)
+{
+    const qint64 handle = QCoreApplication::applicationPid();
+    qApp->setProperty("ApplicationHandle", handle);
+    std::unique_ptr<HostAppearanceBlock> appearance;
+    try {
+        appearance = std::make_unique<HostAppearanceBlock>(handle);
+        appearance->writeLightScheme();
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("无法创建共享外观块：%1").arg(QString::fromUtf8(e.what())));
+    }
+
+    QString error;
+    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    if (!server)
+        return fail(QStringLiteral("无法打开数据库：%1").arg(error));
+    server->setCurrentUser(options.user);
+    SetBusinessBackend([&server](std::string_view method, std::string_view params) {
+        server::Answer answer = server->call(method, params);
+        return BusinessAnswer{answer.status, std::move(answer.xml), std::move(answer.error)};
+    });
+    struct BackendReset
+    {
+        ~BackendReset() { SetBusinessBackend({}); }
+    } backendReset;
+
+    // No boxes without a window: failures to standard error (the command then
+    // fails), other messages to standard output; every question is answered No.
+    bool failed = false;
+    ScopedMsgBoxPresenter boxes([&failed](const QString &text, const QString &caption, int flags) {
+        const int icon = flags & 0xF0;
+        if (icon == MsgBoxFlags::IconError || icon == MsgBoxFlags::IconWarning) {
+            failed = true;
+            std::cerr << "dovarn-host: " << caption.toStdString() << ": " << text.toStdString()
+                      << "\n";
+        } else {
+            // A question's statement without the question (it is answered No).
+            const QString statement = (flags & 0xF) == MsgBoxFlags::Ok
+                                          ? text
+                                          : text.section(QStringLiteral("\n\n"), 0, 0);
+            std::cout << statement.toStdString() << "\n";
+        }
+        return (flags & 0xF) == MsgBoxFlags::Ok ? MsgBoxAnswer::Ok : MsgBoxAnswer::No;
+    });
+
+    const QString market = marketCaption(options.market);
+    if (market.isEmpty())
+        return fail(QStringLiteral("--market %1 is not a market of the dictionary 交易市场")
+                        .arg(options.market));
+
+    LoadedModule module;
+    if (!LoadModule(options.modulePath, module, &error))
+        return fail(error);
+
+    ListParams params{options.market, options.from, options.to};
+    int status = 1;
+    {
+        QWidget container;
+        container.resize(1280, 800);
+        QPointer<QWidget> frame =
+            module.SHOW_Showdovarn_List(&container, 1, &ListParams::callback, &params);
+        if (!frame)
+            return 1; // the module has said why
+        auto action = [&frame](const char *name) {
+            return frame->findChild<QAction *>(QString::fromLatin1(name));
+        };
+        if (QAction *refresh = action("acRefresh"))
+            refresh->trigger();
+        QCoreApplication::processEvents();
+        if (failed)
+            return 1;
+
+        const QString path = QFileInfo(options.file).absoluteFilePath();
+        if (options.print) {
+            // The window's print action on the list, with the window's head.
+            report::TRepPrintAction print(&container);
+            print.setSource(frame);
+            print.setTitle(kTitle);
+            print.OnGetHeadLine = [&] {
+                return report::ListHeadLine(market, options.from, options.to);
+            };
+            const int pages = print.PrintToPdf(path);
+            if (pages > 0)
+                std::cout << "已打印 " << pages << " 页到：" << path.toStdString() << "\n";
+            status = pages > 0 && !failed ? 0 : 1;
+        } else {
+            // The list's own export, with the file name answered for the save dialog.
+            report::ScopedReportPresenter presenter(
+                {[&path](QWidget *, const QString &, const QString &, const QString &) {
+                     return path;
+                 },
+                 [](const QString &) {},
+                 {}});
+            QAction *excel = action("actExcel");
+            if (!excel)
+                return fail(QStringLiteral("the module's list has no export"));
+            excel->trigger();
+            status = QFileInfo::exists(path) && !failed ? 0 : 1;
+        }
+        delete frame.data();
+    }
+    return status;
+}
+
+} // namespace
+
+bool isReportCommand(const char *word)
+{
+    return std::strcmp(word, "export") == 0 || std::strcmp(word, "print") == 0;
+}
+
+int runReportCommand(int argc, char **argv)
+{
+    // Nothing shows on the screen: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dovarn-host"));
+    QStringList arguments = QCoreApplication::arguments();
+    const bool print = arguments.value(1) == u"print";
+    arguments.erase(arguments.begin(),
+                    arguments.begin() + std::min<qsizetype>(2, arguments.size()));
+    QString error;
+    const std::optional<ReportOptions> options = parse(arguments, print, &error);
+    if (!options) {
+        std::cerr << "dovarn-host " << (print ? "print" : "export") << ": " << error.toStdString()
+                  << "\n"
+                  << kUsage;
+        return ReportUsageError;
+    }
+    return runReport(*options);
+}
+
+} // namespace ym::app

@@ -1,0 +1,191 @@
+// The Excel export of an announcement-shaped list (10 columns: codes, Chinese names,
+// a market shown through its pick list, a date, three amounts with four decimals, a
+// flag through its pick list, a remark) with 100,000 rows: ours (WriteXlsx over the
+// grid's cells: pick texts, display formats, fitted column widths, autofilter,
+// frozen panes) beside a bare libxlsxwriter loop writing the same cells with the
+// same formats straight from the record set's typed columns. Both write a real
+// file in constant-memory mode; run with --benchmark_repetitions to get medians.
+
+#include "host/report/exportexcel.h"
+#include "host/report/gridcells.h"
+#include "platform/ado/recordset.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/adodataset.h"
+#include "platform/ui/columnfit.h"
+#include "platform/ui/datasource.h"
+#include "platform/ui/dbgrideh.h"
+#include "platform/ui/field.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ym;
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "report_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *instance = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *instance;
+}
+
+constexpr int kRows = 100000;
+const char *kNames[] = {"华夏银行股份有限公司", "中国国际金融", "违约担保机构", "某某城投"};
+const char *kFields[] = {"VC_ISIN",   "VC_ZQDM",   "VC_ZQJC", "L_SCLB", "D_WYRQ",
+                         "EN_YFBXJE", "EN_YFLXJE", "EN_SJJE", "L_SFWY", "VC_BZ"};
+const char *kMarkets[] = {"上交所", "深交所", "银行间"};
+const char *kFlags[] = {"是", "否"}; // keys 0, 1
+
+ado::RecordSetPtr makeRows(int rows)
+{
+    using ado::FieldType;
+    std::vector<ado::FieldDef> fields = {
+        {"VC_ISIN", FieldType::Text},
+        {"VC_ZQDM", FieldType::Text},
+        {"VC_ZQJC", FieldType::Text},
+        {"L_SCLB", FieldType::Int32},
+        {"D_WYRQ", FieldType::Date},
+        {"EN_YFBXJE", FieldType::Decimal, 18, 4},
+        {"EN_YFLXJE", FieldType::Decimal, 18, 4},
+        {"EN_SJJE", FieldType::Decimal, 18, 4},
+        {"L_SFWY", FieldType::Int32},
+        {"VC_BZ", FieldType::Text},
+    };
+    ado::RecordSetBuilder builder(fields);
+    builder.reserve(std::size_t(rows));
+    const double day0 = makeDate(2020, 1, 1)->days;
+    std::uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    for (int i = 0; i < rows; ++i) {
+        builder.appendRow();
+        builder.setText(0, "SH" + std::to_string(100000 + i));
+        builder.setText(1, std::to_string(600000 + next() % 100000));
+        builder.setText(2, kNames[next() % 4]);
+        builder.setInt(3, int(next() % 3) + 1);
+        builder.setDate(4, DateTime{day0 + double(next() % 2000)});
+        for (int f = 5; f <= 7; ++f)
+            builder.setDecimalUnscaled(f, std::int64_t(next() % 10000000000000ULL));
+        builder.setInt(8, int(next() % 2));
+        builder.setText(9, "备注" + std::to_string(i % 97));
+    }
+    return builder.finish();
+}
+
+// The list's grid over the rows, set up as the list frame sets it up.
+struct ListGrid
+{
+    ui::TADODataSet ds;
+    ui::TDataSource source;
+    ui::TDBGridEh grid;
+
+    explicit ListGrid(const ado::RecordSetPtr &rows)
+    {
+        ds.setEnableBCD(false); // amounts as float fields, as the list has them
+        source.setDataSet(&ds);
+        grid.setDataSource(&source);
+        for (const char *name : kFields) {
+            ui::TColumnEh *column = grid.AddColumn(name);
+            column->setWidth(100);
+            column->setTitleCaption(name);
+        }
+        grid.Column(3)->setKeyList({"1", "2", "3"});
+        grid.Column(3)->setPickList({"上交所", "深交所", "银行间"});
+        grid.Column(8)->setKeyList({"0", "1"});
+        grid.Column(8)->setPickList({"是", "否"});
+        grid.setFrozenCols(4);
+        ds.setRecordset(rows);
+        for (const char *f : {"EN_YFBXJE", "EN_YFLXJE", "EN_SJJE"})
+            ds.FieldByName(f)->setDisplayFormat("#,##0.0000");
+        grid.ColumnFitting().applyPending();
+    }
+};
+
+void BM_ExportExcel_Ours(benchmark::State &state)
+{
+    app();
+    ListGrid list(makeRows(kRows));
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ours.xlsx"));
+    for (auto _ : state) {
+        const report::GridCells cells(list.grid, true);
+        const report::ExportResult result = report::WriteXlsx(
+            cells, path, QStringLiteral("债券违约公告"), QStringLiteral("债券违约公告"));
+        if (!result.ok)
+            state.SkipWithError(result.error.toStdString().c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same cells written by hand: the title merged over the columns, the bold
+// titles, then each row's texts, pick texts, dates and amounts with one format per
+// column, the frozen panes; read straight from the record set's typed columns.
+void BM_ExportExcel_BareLibxlsxwriter(benchmark::State &state)
+{
+    const ado::RecordSetPtr rows = makeRows(kRows);
+    const QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("bare.xlsx")).toStdString();
+    for (auto _ : state) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *book = workbook_new_opt(path.c_str(), &options);
+        lxw_worksheet *ws = workbook_add_worksheet(book, "债券违约公告");
+        lxw_format *title = workbook_add_format(book);
+        format_set_bold(title);
+        lxw_format *header = workbook_add_format(book);
+        format_set_bold(header);
+        format_set_border(header, LXW_BORDER_THIN);
+        lxw_format *text = workbook_add_format(book);
+        format_set_border(text, LXW_BORDER_THIN);
+        lxw_format *date = workbook_add_format(book);
+        format_set_border(date, LXW_BORDER_THIN);
+        format_set_num_format(date, "yyyy-mm-dd");
+        lxw_format *amount = workbook_add_format(book);
+        format_set_border(amount, LXW_BORDER_THIN);
+        format_set_num_format(amount, "#,##0.0000");
+        worksheet_freeze_panes(ws, 2, 4);
+        worksheet_merge_range(ws, 0, 0, 0, 9, "债券违约公告", title);
+        for (lxw_col_t c = 0; c < 10; ++c)
+            worksheet_write_string(ws, 1, c, kFields[c], header);
+        std::string buffer;
+        const ado::RecordSet &rs = *rows;
+        for (std::size_t i = 0; i < rs.viewSize(); ++i) {
+            const ado::Bookmark r = rs.rowAt(i);
+            const lxw_row_t row = lxw_row_t(i + 2);
+            for (int c : {0, 1, 2, 9}) {
+                const std::string_view v = rs.textAt(r, c);
+                buffer.assign(v.data(), v.size());
+                worksheet_write_string(ws, row, lxw_col_t(c), buffer.c_str(), text);
+            }
+            worksheet_write_string(ws, row, 3, kMarkets[rs.int64At(r, 3) - 1], text);
+            worksheet_write_number(ws, row, 4, rs.dateAt(r, 4).days, date);
+            for (int c : {5, 6, 7})
+                worksheet_write_number(ws, row, lxw_col_t(c), rs.decimalAt(r, c).toDouble(),
+                                       amount);
+            worksheet_write_string(ws, row, 8, kFlags[rs.int64At(r, 8)], text);
+        }
+        workbook_close(book);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_ExportExcel_BareLibxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExportExcel_Ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
