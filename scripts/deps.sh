@@ -10,7 +10,7 @@ packages=(
   fonts-noto-cjk adwaita-icon-theme
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format
              python3-openpyxl postgresql)
 fi
 

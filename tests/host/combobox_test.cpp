@@ -7,6 +7,7 @@
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -111,6 +112,12 @@ struct PrefixCase
     bool option;
     int expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const PrefixCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CaptionPrefix : public testing::TestWithParam<PrefixCase>
 {
