@@ -44,7 +44,8 @@ std::unique_ptr<HostMainWindow> HostMainWindow::aroundModuleWindow(QWidget *form
         form->findChild<TymComboBoxValue *>(QStringLiteral("cbbSc"));
     MarketChoice choice{[market] { return market ? market->GetValue() : QString(); },
                         [market](const QString &key) {
-                            if (market)
+                            // A market the dictionary no longer has leaves the box as it is.
+                            if (market && market->Values().contains(key))
                                 market->SetValue(key);
                         }};
     return std::make_unique<HostMainWindow>(form, QStringLiteral("MainWindow"), std::move(choice));

@@ -6,6 +6,7 @@
 #include "app/hoststatusbar.h"
 #include "app/moduleloader.h"
 #include "host/lib/combobox.h"
+#include "tests/support/msgboxrecorder.h"
 #include "tests/support/serverfixture.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ protected:
     }
 
     QTemporaryDir settingsDir;
+    test::MsgBoxRecorder boxes; // a failed load shows its error here, never blocks
     test::ServerFixture server{QStringLiteral("admin")};
     LoadedModule module; // after the server: the windows go before it
 };
@@ -77,6 +79,17 @@ TEST_F(HostWindowTest, SettingsWrittenOnCloseAreReadBackByTheNextWindow)
     }
     auto window = openWindow();
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized) << "the maximised state is kept";
+}
+
+TEST_F(HostWindowTest, AMarketTheDictionaryNoLongerHasLeavesTheBoxAsItIs)
+{
+    {
+        QSettings settings(HostSettingsOrganization(), HostSettingsApplication());
+        settings.setValue(QStringLiteral("MainWindow/market"), QStringLiteral("99"));
+    }
+    auto window = openWindow();
+    EXPECT_EQ(market(*window)->GetValue(), "0") << "<全部>, as without settings";
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
 }
 
 TEST_F(HostWindowTest, TitleStatusCountsAndTheStatusTipOfTheCommandUnderTheMouse)
