@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <stdexcept>
 
@@ -177,6 +178,14 @@ void TShowdovarn_edit::buildBody()
     cbbscdm->OnChange = [this](QObject *) { cbbscdmChange(); };
     connect(BBtnOK, &QPushButton::clicked, this,
             [this] { ym::ui::guarded(this, [this] { BBtnOKClick(); }); });
+    // Ctrl+Enter confirms from any box, as 确定 does.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto *confirm = new QShortcut(QKeySequence(key), this);
+        connect(confirm, &QShortcut::activated, this, [this] {
+            if (BBtnOK->isVisible() && BBtnOK->isEnabled())
+                BBtnOK->click();
+        });
+    }
 }
 
 std::array<ym::ui::TCurrencyEdit *, 7> TShowdovarn_edit::AmountBoxes() const
@@ -285,6 +294,38 @@ void TShowdovarn_edit::LoadRecord()
          "D_WYRQ",       "VC_WYJD", "EN_YFBXJE", "EN_YFLXJE", "EN_YFBJJE", "EN_SJJE",
          "EN_LXJE",      "EN_BJJE", "EN_EWBCJE", "VC_DBJGBH", "L_sfwy",    "VC_FZRWYYY",
          "VC_DBJGBLYYY", "VC_BZ",   "L_SFZTGZ"});
+}
+
+void TShowdovarn_edit::FormShow()
+{
+    TBaseDialogForm::FormShow();
+    if (FEntriesShown.isEmpty())
+        FEntriesShown = EntriesState();
+}
+
+QStringList TShowdovarn_edit::EntriesState() const
+{
+    QStringList entries{cbbscdm->GetValue(), cbbSc->GetValue(), cbbwyjd->GetValue(),
+                        cbbsfwy->GetValue(), cbbsfztgz->GetValue()};
+    for (const TymfDateTimePicker *picker : {dtprq, dtpfbrq, dtpwyrq})
+        entries << ymDateToStr(picker->DateTime());
+    entries << (dtpcxwy->Checked() ? ymDateToStr(dtpcxwy->DateTime()) : QString());
+    for (const ym::ui::TCurrencyEdit *amount : AmountBoxes())
+        entries << QString::fromStdString(amount->Value().toString());
+    for (const ym::dlg::TEdit *text : {cbbjgbh, cbbwyyy, cbbblyyy, cbbbz})
+        entries << text->text();
+    return entries;
+}
+
+void TShowdovarn_edit::done(int result)
+{
+    if (result == ym::dlg::ModalCancel && FMode != ModeView && !FEntriesShown.isEmpty() &&
+        EntriesState() != FEntriesShown &&
+        ymMsgBox(QStringLiteral("放弃所做的修改吗？"), windowTitle(),
+                 MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo | MsgBoxFlags::DefaultButton2) !=
+            MsgBoxAnswer::Yes)
+        return;
+    TBaseDialogForm::done(result);
 }
 
 void TShowdovarn_edit::cbbscdmChange()

@@ -13,6 +13,7 @@
 #include "platform/rtl/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -86,6 +87,12 @@ public:
     void BBtnOKClick();
     void cbbscdmChange();
 
+    // Cancel (the button, Escape, the title bar) with entries changed since the
+    // dialog showed asks "放弃所做的修改吗？", 否 the default: a slip keeps them.
+    void done(int result) override;
+    // The entries as the save takes them, to see whether the user changed any.
+    QStringList EntriesState() const;
+
     // The free-text boxes cbbjgbh, cbbwyyy, cbbblyyy and cbbbz share one key filter:
     // it refuses ASCII punctuation but these, typed or pasted, and offers no context
     // menu (so no paste around the filter).
@@ -93,6 +100,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
 
 private:
     void buildBody();
@@ -104,6 +112,7 @@ private:
     QString FOrigClbz;
     QString FNewIsin;
     ym::Variant FAddResult;
+    QStringList FEntriesShown; // as the dialog first showed them
 };
 
 // The list's three ways into the dialog. Each creates a dialog, shows it modally and

@@ -7,6 +7,7 @@
 #include "host/report/exportexcel.h"
 #include "host/tb/xmloperator.h"
 #include "module/common.h"
+#include "module/exportedwindows.h"
 #include "module/lifecycle.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/column.h"
@@ -263,6 +264,7 @@ extern "C" QWidget *YMDOVARN_CALL SHOW_Showdovarn_List(QWidget *container, std::
     auto *frame = new ym::dovarn::TfrmShowdovarn_list(container);
     frame->setObjectName(QString()); // any number of them may share one owner
     frame->SetParamCallback(TParamCallback{callback, object});
+    AdoptExportedWindow(frame);
     if (container) {
         new ClientAligner(frame, container);
         frame->show();

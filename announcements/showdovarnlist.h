@@ -29,8 +29,11 @@ namespace ym::dovarn {
 class TfrmShowdovarn_list final : public listframe::TBaseListFrame
 {
     Q_OBJECT
-    // Found by name by the main window, which binds its export button to it.
-    Q_PROPERTY(ym::ui::TAction *acExcel READ acExcel CONSTANT)
+    // Found by name by the main window, which binds its export button to it. Typed
+    // as Qt's own QObject *: Qt keeps the type of a property it has read for the
+    // life of the process, and a type of this library's would point into it after
+    // a host unloaded the module.
+    Q_PROPERTY(QObject *acExcel READ acExcelObject CONSTANT)
 
 public:
     explicit TfrmShowdovarn_list(QWidget *owner = nullptr);
@@ -39,6 +42,7 @@ public:
     ui::TAction *actExcel = nullptr;
 
     ui::TAction *acExcel() const { return actExcel; }
+    QObject *acExcelObject() const { return actExcel; }
 
     const TParamCallback &ParamCallback() const { return FParamCallback; }
     void SetParamCallback(TParamCallback callback) { FParamCallback = callback; }

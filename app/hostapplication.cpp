@@ -2,22 +2,30 @@
 
 #include "app/columnsettings.h"
 #include "app/hostappearance.h"
+#include "app/hostlocale.h"
+#include "app/hostmainwindow.h"
 #include "app/hostoptions.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
 #include "host/lib/inifile.h"
+#include "host/server/pgconninfo.h"
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <iostream>
 #include <memory>
@@ -90,6 +98,38 @@ int saveScreenshot(QWidget &window, const QString &file)
     return 0;
 }
 
+// The database as the title names it: the SQLite file's name, or the PostgreSQL
+// database (and its host when one is given).
+QString databaseLabel(const server::ServerConfig &config)
+{
+    if (config.backend == server::ServerConfig::Backend::SQLite)
+        return QFileInfo(config.sqlitePath).fileName();
+    QString error;
+    const std::optional<server::PgConnInfo> info =
+        server::parsePgConnInfo(config.pgConnInfo, &error);
+    if (!info || info->dbname.isEmpty())
+        return QStringLiteral("PostgreSQL");
+    return info->host.isEmpty() ? info->dbname : info->dbname + QLatin1Char('/') + info->host;
+}
+
+// For the tests of the whole application: YM_HOST_TEST_CLOSE closes the window once
+// it has loaded, the way a user does: "window" as the window manager's close
+// (Alt+F4, the title bar's button), "button" with the module's own 关闭.
+void closeWhenLoadedForTests(HostMainWindow &window)
+{
+    const QString how = qEnvironmentVariable("YM_HOST_TEST_CLOSE");
+    if (how.isEmpty())
+        return;
+    QTimer::singleShot(200, &window, [&window, how] {
+        if (how == u"button") {
+            if (auto *button = window.findChild<QToolButton *>(QStringLiteral("btnClose")))
+                button->click();
+        } else if (QWindow *handle = window.windowHandle()) {
+            QCoreApplication::postEvent(handle, new QCloseEvent);
+        }
+    });
+}
+
 } // namespace
 
 int runHostWith(const QStringList &arguments)
@@ -135,24 +175,30 @@ int runHostWith(const QStringList &arguments)
         return fail(options, error);
 
     const ColumnLayoutKeeper columnLayouts; // the lists' column layouts, per user
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<HostMainWindow> window;
     if (options.listOnly) {
         auto list = std::make_unique<ListHostWindow>(module.SHOW_Showdovarn_List);
         if (!list->frame())
             return 1; // the module has said why
-        list->refresh();
-        window = std::move(list);
+        window = HostMainWindow::aroundList(std::move(list));
     } else {
         std::int32_t result = -1;
-        window.reset(module.Showdovarn(u"", 0, &result));
-        if (!window)
+        QWidget *form = module.Showdovarn(u"", 0, &result);
+        if (!form)
             return 1;
+        window = HostMainWindow::aroundModuleWindow(form);
     }
+    window->setWindowTitle(
+        HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
+    window->readSettings();
+    if (options.listOnly)
+        static_cast<ListHostWindow *>(window->content())->refresh();
 
     if (options.maximized)
         window->showMaximized();
     else
         window->show();
+    closeWhenLoadedForTests(*window);
     int status = 0;
     if (!options.screenshot.isEmpty())
         status = saveScreenshot(*window, options.screenshot);
@@ -166,7 +212,10 @@ int runHostWith(const QStringList &arguments)
 int runHost(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dovarn-host"));
+    // One settings file for everything the host keeps per user (QSettings()).
+    QApplication::setOrganizationName(HostSettingsOrganization());
+    QApplication::setApplicationName(HostSettingsApplication());
+    InstallChineseLocale(application);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return runHostWith(arguments);

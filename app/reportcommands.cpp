@@ -1,6 +1,7 @@
 #include "app/reportcommands.h"
 
 #include "app/hostappearance.h"
+#include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
 #include "host/dll/ymcommon.h"
 #include "host/lib/msgbox.h"
@@ -300,7 +301,8 @@ int runReportCommand(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dovarn-host"));
+    QApplication::setOrganizationName(HostSettingsOrganization());
+    QApplication::setApplicationName(HostSettingsApplication());
     QStringList arguments = QCoreApplication::arguments();
     const bool print = arguments.value(1) == u"print";
     arguments.erase(arguments.begin(),

@@ -27,6 +27,7 @@ std::int64_t ApplicationHandle();
 // mapped, and std::runtime_error for a block too small to hold the colours;
 // nothing stays open then.
 void OpenAppearanceBlock(std::int64_t applicationHandle);
+// Unmaps the block; when the module created it (no host did), removes its name too.
 void CloseAppearanceBlock();
 bool AppearanceBlockOpen();
 

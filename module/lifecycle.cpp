@@ -44,6 +44,10 @@ class StartBlock final
 public:
     StartBlock()
     {
+        // The state the destructor uses is made first, so that it outlives this
+        // block also when the module starts only later, at its first export call.
+        lifecycle();
+        (void)AppearanceBlockOpen();
         if (QCoreApplication::instance() != nullptr)
             start();
     }
@@ -52,7 +56,7 @@ public:
     StartBlock &operator=(const StartBlock &) = delete;
 };
 
-// After lifecycle()'s first use (in the constructor), so it is destroyed first.
+// Made after the state it uses (see the constructor), so it is destroyed first.
 const StartBlock startBlock;
 
 } // namespace

@@ -4,8 +4,8 @@
 // parameter of a host routine hold. Value semantics; arrays share their elements
 // immutably, so copying a key is cheap.
 
-#include "platform/rtl/decimal.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/decimal.h"
 
 #include <ymrt_export.h>
 
@@ -37,18 +37,34 @@ public:
     enum class Type { Null, Boolean, Integer, Double, Decimal, Text, Date, Array };
 
     Variant() = default; // Null
-    Variant(bool v) : m_value(v) {}
-    template<std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Variant(T v) : m_value(static_cast<std::int64_t>(v))
+    Variant(bool v)
+        : m_value(v)
     {}
-    Variant(double v) : m_value(v) {}
-    Variant(ym::Decimal v) : m_value(v) {}
-    Variant(ym::DateTime v) : m_value(v) {}
-    Variant(std::string v) : m_value(std::move(v)) {}
-    Variant(std::string_view v) : m_value(std::string(v)) {}
-    Variant(const char *v) : m_value(std::string(v)) {}
-    Variant(VariantArray v) : m_value(std::make_shared<const VariantArray>(std::move(v))) {}
+    template<std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Variant(T v)
+        : m_value(static_cast<std::int64_t>(v))
+    {}
+    Variant(double v)
+        : m_value(v)
+    {}
+    Variant(ym::Decimal v)
+        : m_value(v)
+    {}
+    Variant(ym::DateTime v)
+        : m_value(v)
+    {}
+    Variant(std::string v)
+        : m_value(std::move(v))
+    {}
+    Variant(std::string_view v)
+        : m_value(std::string(v))
+    {}
+    Variant(const char *v)
+        : m_value(std::string(v))
+    {}
+    Variant(VariantArray v)
+        : m_value(std::make_shared<const VariantArray>(std::move(v)))
+    {}
 
     Type type() const { return static_cast<Type>(m_value.index()); }
     bool isNull() const { return type() == Type::Null; }

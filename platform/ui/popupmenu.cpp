@@ -98,8 +98,9 @@ TPopupMenu *TMenuItem::Menu() const
 void TMenuItem::setCaption(const QString &caption)
 {
     m_ownCaption = true;
-    setText(caption);
-    setSeparator(caption == QLatin1String("-"));
+    const bool line = caption == QLatin1String("-");
+    setSeparator(line);
+    setText(line ? QString() : caption);
 }
 
 void TMenuItem::setShortCut(const QKeySequence &key)

@@ -33,8 +33,9 @@ public:
     // Items are owned by their menu; add them to it (or to an item) to show them.
     explicit TMenuItem(TPopupMenu *menu, const QString &name = {});
 
-    QString Caption() const { return text(); }
-    // "-" makes the item a separator line.
+    QString Caption() const { return isSeparator() ? QStringLiteral("-") : text(); }
+    // "-" makes the item a separator line. A line carries no text of its own: a
+    // style draws the text of a separator as a section title.
     void setCaption(const QString &caption);
     bool IsLine() const { return isSeparator(); }
 

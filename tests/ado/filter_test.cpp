@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace ym::ado {
@@ -18,6 +19,12 @@ struct FilterCase
     const char *criteria;
     std::vector<Bookmark> rows;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FilterLanguage : public ::testing::TestWithParam<FilterCase>
 {
@@ -122,6 +129,12 @@ struct ErrorCase
     std::size_t position;
     const char *expected; // a part of expected()
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const ErrorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FilterErrors : public ::testing::TestWithParam<ErrorCase>
 {

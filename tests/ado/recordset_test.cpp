@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -121,6 +122,12 @@ struct SortCase
     const char *sort;
     std::vector<Bookmark> rows;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const SortCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SortOrder : public ::testing::TestWithParam<SortCase>
 {
@@ -385,6 +392,12 @@ struct FindCase
     bool ignoreCase;
     std::optional<std::size_t> pos;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const FindCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RecordSetFind : public ::testing::TestWithParam<FindCase>
 {

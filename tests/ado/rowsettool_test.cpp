@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 namespace ym::tools {
@@ -91,6 +92,12 @@ struct FailureCase
     std::string input;
     const char *message;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RowsetToolErrors : public ::testing::TestWithParam<FailureCase>
 {

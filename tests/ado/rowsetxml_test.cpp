@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace ym::ado {
@@ -203,6 +204,12 @@ struct BrokenCase
     const char *field;
     std::size_t row;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const BrokenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 std::string rowset(const std::string &attributeTypes, const std::string &rows)
 {

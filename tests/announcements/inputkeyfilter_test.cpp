@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using namespace ym::dovarn;
 
@@ -170,6 +171,12 @@ struct PasteCase
     bool intoDialogBox;
     bool intoPlainBox;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const PasteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PastedText : public FilteredBoxes, public testing::WithParamInterface<PasteCase>
 {

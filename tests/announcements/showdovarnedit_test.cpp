@@ -61,8 +61,9 @@ void whileModal(std::function<void(TShowdovarn_edit &)> inside)
         QApplication::setActiveWindow(dialog);
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         inside(*dialog);
+        // Past the dialog's own question about changed entries.
         if (dialog->isVisible())
-            dialog->reject();
+            dialog->QDialog::done(ym::dlg::ModalCancel);
     });
 }
 
@@ -319,6 +320,71 @@ TEST_F(EditDialog, AddSavesTheRecordAndEditReadsItBack)
     });
     EXPECT_FALSE(ShowEditDialog(key));
     EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditDialog, CancelWithChangedEntriesAsksWithNoAsTheDefault)
+{
+    const ym::Variant key = addRecord(bondAt(2), date(2019, 6, 7), QString());
+    struct Case
+    {
+        bool escape; // else the 取消 button
+        int answer;
+    };
+    const Case cases[] = {{true, MsgBoxAnswer::No},
+                          {false, MsgBoxAnswer::No},
+                          {true, MsgBoxAnswer::Yes},
+                          {false, MsgBoxAnswer::Yes}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.escape ? "Escape" : "取消") + " answered " +
+                     std::to_string(c.answer));
+        MsgBoxRecorder asked(c.answer);
+        bool stayedOpen = false;
+        QString keptText;
+        whileModal([&](TShowdovarn_edit &dialog) {
+            dialog.cbbbz->setFocus();
+            typeText(dialog.cbbbz, QStringLiteral("改"));
+            if (c.escape)
+                QTest::keyClick(dialog.cbbbz, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog.BBtnCancel, Qt::LeftButton);
+            stayedOpen = dialog.isVisible();
+            keptText = dialog.cbbbz->text();
+        });
+        EXPECT_FALSE(ShowEditDialog(key));
+        ASSERT_EQ(asked.shown.size(), 1u);
+        EXPECT_EQ(asked.shown[0].text, QStringLiteral("放弃所做的修改吗？"));
+        // Question icon, 是 and 否, 否 the default.
+        EXPECT_EQ(asked.shown[0].flags, 0x20 | 0x4 | 0x100);
+        EXPECT_EQ(stayedOpen, c.answer == MsgBoxAnswer::No);
+        if (stayedOpen) {
+            EXPECT_TRUE(keptText.endsWith(QStringLiteral("改"))) << "nothing is lost";
+        }
+    }
+    EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
+}
+
+TEST_F(EditDialog, CtrlEnterConfirmsLikeOk)
+{
+    const ym::Variant key = addRecord(bondAt(2), date(2019, 6, 7), QString());
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::KeypadModifier}) {
+        server.clearCalls();
+        bool closed = false;
+        whileModal([&](TShowdovarn_edit &dialog) {
+            dialog.cbbbz->setFocus();
+            typeText(dialog.cbbbz, QStringLiteral("确认"));
+            const Qt::Key key = modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return;
+            QTest::keyClick(dialog.cbbbz, key, modifiers);
+            closed = !dialog.isVisible();
+        });
+        EXPECT_TRUE(ShowEditDialog(key));
+        EXPECT_TRUE(closed);
+        ASSERT_EQ(server.callsOf("ymDovarn_Edit").size(), 1u);
+        EXPECT_TRUE(
+            QString::fromStdString(ReadRoot(server.callsOf("ymDovarn_Edit")[0].params)["VC_BZ"])
+                .endsWith(QStringLiteral("确认")));
+    }
     EXPECT_TRUE(boxes.shown.empty());
 }
 

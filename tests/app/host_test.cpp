@@ -91,10 +91,13 @@ struct HostRun
     QString out, err;
 };
 
-HostRun runHost(const QStringList &arguments, const QTemporaryDir &home)
+HostRun runHost(const QStringList &arguments, const QTemporaryDir &home,
+                const QString &closeHow = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!closeHow.isEmpty())
+        env.insert(QStringLiteral("YM_HOST_TEST_CLOSE"), closeHow);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home.path()); // settings and data stay in the test
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -120,8 +123,55 @@ TEST_F(HostRunTest, ScreenshotOfTheWindowAtItsDesignSize)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QImage shot(file("w.png"));
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), QSize(1044, 529));
+    // The form at its design size, the host's status bar below it.
+    EXPECT_EQ(shot.width(), 1044);
+    EXPECT_GT(shot.height(), 529);
+    EXPECT_LT(shot.height(), 529 + 60);
     EXPECT_TRUE(QFile::exists(file("dovarn.sqlite"))); // created with its sample
+}
+
+// A sanitizer's or the runtime's own report of a fault, in a child's output.
+bool reportsAFault(const QString &err)
+{
+    return err.contains(QLatin1String("Sanitizer")) || err.contains(QLatin1String("runtime error"));
+}
+
+TEST_F(HostRunTest, ClosingTheWindowEndsTheHostCleanly)
+{
+    struct Case
+    {
+        QStringList mode;
+        const char *close;
+    };
+    const Case cases[] = {
+        {{}, "window"},       // the window manager's close (Alt+F4)
+        {{}, "button"},       // the module's own 关闭
+        {{"list"}, "window"}, // the host's list window
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.close);
+        const HostRun run =
+            runHost(c.mode + QStringList{"--database", file("dovarn.sqlite")}, home, c.close);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(reportsAFault(run.err)) << run.err.toStdString();
+    }
+}
+
+TEST_F(HostRunTest, TheNextRunOpensAsTheLastOneClosed)
+{
+    const HostRun first =
+        runHost({"--database", file("dovarn.sqlite"), "--maximized"}, home, "window");
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(QFile::exists(file("config/dovarn/dovarn-host.conf")));
+
+    // Without the option, the second run opens maximised from the settings: its
+    // window is as large as the screen, not its design size.
+    const HostRun second =
+        runHost({"--database", file("dovarn.sqlite"), "--screenshot", file("m.png")}, home);
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    const QImage shot(file("m.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_NE(shot.size().width(), 1044);
 }
 
 TEST_F(HostRunTest, ListOnlyModeEmbedsTheList)

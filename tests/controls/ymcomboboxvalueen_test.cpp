@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -174,6 +175,12 @@ struct BackspaceCase
     const char *after;
     int caret;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const BackspaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Backspace : public SearchBox, public testing::WithParamInterface<BackspaceCase>
 {

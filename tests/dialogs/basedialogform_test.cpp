@@ -403,7 +403,8 @@ TEST(BaseDialogForm, LoaderGivesTheSearchComboBoxTheFieldsText)
     QStringList asked;
     search->OnQuery = [&asked](ym::dovarn::TymComboBoxValueEn &, const QString &text, int mode) {
         asked << QStringLiteral("%1:%2").arg(mode).arg(text);
-        ym::ado::RecordSetBuilder builder({{"L_CODE", FieldType::Int32}, {"VC_NAME", FieldType::Text}});
+        ym::ado::RecordSetBuilder builder(
+            {{"L_CODE", FieldType::Int32}, {"VC_NAME", FieldType::Text}});
         builder.appendRow();
         builder.setInt(0, 2);
         builder.setText(1, "深圳");

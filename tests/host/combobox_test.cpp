@@ -10,6 +10,7 @@
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <memory>
 #include <string>
@@ -117,6 +118,12 @@ struct PrefixCase
     bool option;
     int expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const PrefixCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CaptionPrefix : public testing::TestWithParam<PrefixCase>
 {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -53,6 +54,12 @@ struct BoxCase
     QMessageBox::StandardButton press;
     int answer;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const BoxCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RealMessageBox : public testing::TestWithParam<BoxCase>
 {

@@ -1,6 +1,7 @@
 #include "listframe/columnspec.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -27,6 +28,12 @@ struct ParseCase
     const char *spec;
     const char *items;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ColumnSpecParseTest : public testing::TestWithParam<ParseCase>
 {

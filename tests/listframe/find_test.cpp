@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -174,6 +175,12 @@ struct DateCase
     const char *op;
     std::vector<int> kept;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const DateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FindDateTest : public FindTest, public testing::WithParamInterface<DateCase>
 {

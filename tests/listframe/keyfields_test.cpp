@@ -1,6 +1,7 @@
 #include "listframe/keyfields.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +14,12 @@ struct KeyFieldCase
     const char *stored;
     std::vector<std::string> fields;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const KeyFieldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class KeyFieldsTest : public testing::TestWithParam<KeyFieldCase>
 {

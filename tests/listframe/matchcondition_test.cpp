@@ -1,6 +1,7 @@
 #include "listframe/matchcondition.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,12 @@ struct MatchCase
     const char *code;
     bool holds;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const MatchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class MatchConditionTest : public testing::TestWithParam<MatchCase>
 {

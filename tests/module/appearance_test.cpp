@@ -3,6 +3,8 @@
 #include "platform/os/sharedmemory.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,49 @@ TEST(AppearanceBlock, ClosedReadsZeroAndATooSmallBlockIsRefused)
     ym::os::SharedMemory::remove(AppearanceBlockName(small));
 
     OpenAppearanceBlock(ApplicationHandle());
+    EXPECT_TRUE(AppearanceBlockOpen());
+}
+
+bool blockNameExists(std::int64_t handle)
+{
+    return QFile::exists(QString::fromStdString(
+        "/dev/shm" + ym::os::SharedMemory::systemName(AppearanceBlockName(handle))));
+}
+
+TEST(AppearanceBlock, TheBlockTheModuleCreatedGoesWithItsProcess)
+{
+    // A process of its own that starts the module (after its application object,
+    // as a linked module does) and simply ends.
+    const std::int64_t handle = 900000000 + QCoreApplication::applicationPid();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--child", "start", QString::number(handle)});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_FALSE(blockNameExists(handle));
+    ym::os::SharedMemory::remove(AppearanceBlockName(handle));
+}
+
+TEST(AppearanceBlock, ClosingRemovesOnlyABlockTheModuleCreated)
+{
+    ASSERT_TRUE(TryStartModule());
+    CloseAppearanceBlock();
+    const std::int64_t own = ApplicationHandle();
+    OpenAppearanceBlock(own);
+    ASSERT_TRUE(blockNameExists(own));
+    CloseAppearanceBlock();
+    EXPECT_FALSE(blockNameExists(own)) << "the module created it, the module removes it";
+
+    const std::int64_t hosts = 910000000 + QCoreApplication::applicationPid();
+    ym::os::SharedMemory host =
+        ym::os::SharedMemory::openOrCreate(AppearanceBlockName(hosts), AppearanceBlockSize);
+    OpenAppearanceBlock(hosts);
+    ASSERT_TRUE(AppearanceBlockOpen());
+    CloseAppearanceBlock();
+    EXPECT_TRUE(blockNameExists(hosts)) << "the host's block is the host's to remove";
+    ym::os::SharedMemory::remove(AppearanceBlockName(hosts));
+
+    OpenAppearanceBlock(own);
     EXPECT_TRUE(AppearanceBlockOpen());
 }
 

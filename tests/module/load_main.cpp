@@ -3,6 +3,10 @@
 // appearance block; a module that cannot open its block must refuse to come up
 // with the system's error text.
 //
+// A host may unload the module and load it again: the library must leave the
+// process (no symbol that pins it), its block must close with it, and a block that
+// the module created itself must not outlive it.
+//
 // The binary is also its own child process: "--child read HANDLE" loads the
 // module in a fresh process and prints the row colour it reads.
 
@@ -15,8 +19,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -28,9 +36,11 @@ namespace {
 
 using ColorRead = std::uint32_t (*)();
 using StartCheck = bool (*)();
+using ShowdovarnFunc = QWidget *(*)(const char16_t *, std::int32_t, std::int32_t *);
 // The module's functions as the loader names them (C++ linkage).
 constexpr const char *RowColorSymbol = "_Z8RowColorv";
 constexpr const char *EnsureStartedSymbol = "_Z19EnsureModuleStartedv";
+constexpr const char *BlockOpenSymbol = "_Z19AppearanceBlockOpenv";
 
 std::string binDir()
 {
@@ -94,6 +104,88 @@ TEST(ModuleLoad, TwoLoadsInOneProcessSeeOneBlock)
     writeColor(host.data(), 256, 0x00010203);
     EXPECT_EQ(firstRead(), 0x00010203u);
     EXPECT_EQ(secondRead(), 0x00010203u);
+}
+
+// The process's mappings: what is loaded and what shared memory is mapped.
+QString processMaps()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
+
+bool blockNameExists(const std::string &name)
+{
+    return QFile::exists(
+        QString::fromStdString("/dev/shm" + ym::os::SharedMemory::systemName(name)));
+}
+
+// One load of the module: its window made and freed, the block open while loaded.
+void loadUseAndUnload(const QString &module, const std::string &block)
+{
+    ym::os::DynamicLibrary library = ym::os::DynamicLibrary::open(module.toStdString());
+    ASSERT_TRUE(library.isLoaded()) << library.errorText();
+    const auto blockOpen = library.function<StartCheck>(BlockOpenSymbol);
+    const auto show = library.function<ShowdovarnFunc>("Showdovarn");
+    ASSERT_NE(blockOpen, nullptr);
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(blockOpen());
+    EXPECT_TRUE(processMaps().contains(module));
+    EXPECT_TRUE(processMaps().contains(QString::fromStdString(block)));
+    EXPECT_TRUE(blockNameExists(block));
+
+    // A window of the module, shown and painted (its list, its properties read by
+    // name), then left for the module to free when it goes.
+    QPointer<QWidget> window = show(u"", 0, nullptr);
+    ASSERT_FALSE(window.isNull());
+    window->show();
+    QCoreApplication::processEvents();
+    for (const QObject *child : window->findChildren<QObject *>()) {
+        const QMetaObject *meta = child->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            (void)meta->property(i).read(child);
+    }
+    window->grab();
+    library.close();
+    EXPECT_TRUE(window.isNull()) << "the module's window went with the module";
+}
+
+TEST(ModuleLoad, UnloadLeavesTheProcessAndClosesTheBlockItCreated)
+{
+    const std::int64_t handle = testHandle(5);
+    const BlockName cleanup{blockName(handle)};
+    qApp->setProperty("ApplicationHandle", qint64(handle));
+    const QString module = QFileInfo(QString::fromStdString(modulePath())).canonicalFilePath();
+    const ScopedMsgBoxPresenter quiet(
+        [](const QString &, const QString &, int) { return MsgBoxAnswer::Ok; });
+
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        loadUseAndUnload(module, cleanup.name);
+        const QString maps = processMaps();
+        EXPECT_FALSE(maps.contains(module)) << "the module is still mapped";
+        EXPECT_FALSE(maps.contains(QString::fromStdString(cleanup.name)))
+            << "the block is still mapped";
+        EXPECT_FALSE(blockNameExists(cleanup.name)) << "the module's own block outlives it";
+    }
+}
+
+TEST(ModuleLoad, AHostsBlockIsLeftToTheHost)
+{
+    const std::int64_t handle = testHandle(6);
+    const BlockName cleanup{blockName(handle)};
+    qApp->setProperty("ApplicationHandle", qint64(handle));
+    ym::os::SharedMemory host =
+        ym::os::SharedMemory::openOrCreate(cleanup.name, AppearanceBlockSize);
+    writeColor(host.data(), 256, 0x00123456);
+    const QString module = QFileInfo(QString::fromStdString(modulePath())).canonicalFilePath();
+    {
+        ym::os::DynamicLibrary library = ym::os::DynamicLibrary::open(module.toStdString());
+        ASSERT_TRUE(library.isLoaded()) << library.errorText();
+        EXPECT_EQ(library.function<ColorRead>(RowColorSymbol)(), 0x00123456u);
+    }
+    EXPECT_FALSE(processMaps().contains(module));
+    EXPECT_TRUE(blockNameExists(cleanup.name));
+    EXPECT_EQ(ym::os::SharedMemory::openExisting(cleanup.name).size(), host.size());
 }
 
 QString runChild(const QString &mode, std::int64_t handle)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -11,6 +14,20 @@ struct DayCase
     int year, month, day;
     double days;
 };
+
+// The shortest text that reads back as the same double.
+std::string shortest(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const DayCase &c, std::ostream *os)
+{
+    *os << c.year << '-' << c.month << '-' << c.day;
+}
 
 class DayCount : public testing::TestWithParam<DayCase>
 {
@@ -40,6 +57,12 @@ struct TimeCase
     double days;
     ym::CivilDateTime civil;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const TimeCase &c, std::ostream *os)
+{
+    *os << shortest(c.days);
+}
 
 class TimeOfDay : public testing::TestWithParam<TimeCase>
 {
@@ -131,6 +154,12 @@ struct ParseCase
     const char *text;
     std::optional<ym::CivilDateTime> expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class ParseDateTime : public testing::TestWithParam<ParseCase>
 {

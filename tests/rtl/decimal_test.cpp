@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -37,6 +38,12 @@ struct RescaleCase
     int scale;
     std::optional<Decimal> expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const RescaleCase &c, std::ostream *os)
+{
+    *os << c.value.toString() << " to scale " << c.scale;
+}
 
 class Rescale : public testing::TestWithParam<RescaleCase>
 {

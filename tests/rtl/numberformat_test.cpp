@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -14,6 +17,20 @@ struct FormatCase
     double value;
     const char *expected;
 };
+
+// The shortest text that reads back as the same double.
+std::string shortest(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << '"' << c.format << "\" " << shortest(c.value);
+}
 
 class FormatFloatDouble : public testing::TestWithParam<FormatCase>
 {
@@ -124,6 +141,12 @@ struct DecimalFormatCase
     const char *expected;
 };
 
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const DecimalFormatCase &c, std::ostream *os)
+{
+    *os << '"' << c.format << "\" " << c.value.toString();
+}
+
 class FormatFloatDecimal : public testing::TestWithParam<DecimalFormatCase>
 {
 };
@@ -176,6 +199,12 @@ struct GeneralCase
     const char *expected;
 };
 
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const GeneralCase &c, std::ostream *os)
+{
+    *os << shortest(c.value);
+}
+
 class FloatToStr : public testing::TestWithParam<GeneralCase>
 {
 };
@@ -218,6 +247,12 @@ struct AmountCase
     const char *text;
     std::optional<ym::Decimal> expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const AmountCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class ParseAmount : public testing::TestWithParam<AmountCase>
 {

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cmath>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -20,6 +21,12 @@ struct AmountFormat
     const char *format;
     int scale;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const AmountFormat &c, std::ostream *os)
+{
+    *os << '"' << c.format << '"';
+}
 
 class AmountRoundTrip : public testing::TestWithParam<AmountFormat>
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,12 @@ struct SplitCase
     char separator;
     Items expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const SplitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SplitDelimited : public testing::TestWithParam<SplitCase>
 {
@@ -95,6 +102,12 @@ struct IntCase
     std::optional<std::int64_t> expected;
 };
 
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const IntCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class ParseInt : public testing::TestWithParam<IntCase>
 {
 };
@@ -146,6 +159,12 @@ struct FloatCase
     const char *text;
     std::optional<double> expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const FloatCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class ParseFloat : public testing::TestWithParam<FloatCase>
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -20,6 +21,14 @@ struct TextCase
     Variant value;
     const char *expected;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    static const char *const types[] = {"Null",    "Boolean", "Integer", "Double",
+                                        "Decimal", "Text",    "Date",    "Array"};
+    *os << types[static_cast<int>(c.value.type())] << " \"" << c.value.toString() << '"';
+}
 
 class VariantText : public testing::TestWithParam<TextCase>
 {
@@ -121,6 +130,12 @@ struct EqualityCase
     bool equal;
     bool equalIgnoringCase;
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const EqualityCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class VariantEquality : public testing::TestWithParam<EqualityCase>
 {

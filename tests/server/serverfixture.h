@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,18 @@ void runPgAdmin(const QString &connInfo, const std::string &sql);
 
 // A readable name for the parameterised tests.
 std::string backendName(const testing::TestParamInfo<Backend> &info);
+
+} // namespace ym::server::test
+
+namespace ym::server {
+// The backend as the parameterised tests print it.
+inline void PrintTo(ServerConfig::Backend backend, std::ostream *os)
+{
+    *os << (backend == ServerConfig::Backend::PostgreSQL ? "PostgreSQL" : "SQLite");
+}
+} // namespace ym::server
+
+namespace ym::server::test {
 
 // The attributes of a document, in order.
 using Attributes = std::vector<std::pair<std::string, std::string>>;

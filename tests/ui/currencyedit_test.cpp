@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using ym::Decimal;
 using ym::ui::TCurrencyEdit;
@@ -89,6 +90,12 @@ struct TypingCase
     const char *value;
     const char *shown; // the text after the focus has gone
 };
+
+// Parameterised tests print the case readably, not as its bytes.
+void PrintTo(const TypingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AmountBoxTyping : public CurrencyEditTest, public testing::WithParamInterface<TypingCase>
 {

@@ -4,9 +4,13 @@
 #include "platform/ui/action.h"
 #include "platform/ui/popupmenu.h"
 
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace ym::ui {
 namespace {
@@ -48,6 +52,39 @@ TEST_F(PopupTest, LinkedItemsFollowTheirActionUnlessGivenTheirOwn)
     EXPECT_EQ(nOpen->Caption(), "撤回");
     edit.setShortCut(QKeySequence(Qt::Key_F9));
     EXPECT_EQ(nEdit->ShortCut(), QKeySequence(Qt::Key_F2));
+}
+
+// A menu that shows how it will draw an item.
+struct DrawnMenu : TPopupMenu
+{
+    using TPopupMenu::TPopupMenu;
+    QStyleOptionMenuItem optionFor(const QAction *item)
+    {
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, item);
+        return option;
+    }
+};
+
+TEST(PopupMenu, ALineIsDrawnAsASeparatorWithoutText)
+{
+    // Fusion draws a separator's text as a section title.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    QWidget owner;
+    DrawnMenu menu(&owner, "PopupMenu1");
+    menu.setStyle(fusion.get());
+    auto *line = new TMenuItem(&menu, "N_Sep1");
+    line->setCaption("-");
+    menu.Add(line);
+    EXPECT_TRUE(line->IsLine());
+    EXPECT_EQ(line->Caption(), "-");
+    const QStyleOptionMenuItem option = menu.optionFor(line);
+    EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Separator);
+    EXPECT_TRUE(option.text.isEmpty()) << option.text.toStdString();
+
+    line->setCaption("刷新");
+    EXPECT_FALSE(line->IsLine());
+    EXPECT_EQ(menu.optionFor(line).text, "刷新");
 }
 
 TEST_F(PopupTest, OneDefaultItemPerMenu)

@@ -1,0 +1,66 @@
+#pragma once
+
+// The host application's main window around the module's window (or around the
+// host's own list window): the host's title "债券违约公告 — user @ database" (the
+// module's form keeps its own caption), a status bar (hoststatusbar.h), and what
+// the user chose, kept per user in the host's settings: read once before the
+// window shows (readSettings), written once when it closes (writeSettings).
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QSettings;
+
+namespace ym::app {
+
+class HostStatusBar;
+class ListHostWindow;
+
+// The user's settings of the host application (per user; on this platform
+// ~/.config/dovarn/dovarn-host.conf).
+QString HostSettingsOrganization();
+QString HostSettingsApplication();
+
+// The market box of the window inside: how its choice is read and set again.
+struct MarketChoice
+{
+    std::function<QString()> current;
+    std::function<void(const QString &key)> choose;
+};
+
+class HostMainWindow final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Takes `content` as its central widget. `settingsGroup` keeps the settings of
+    // the two kinds of window apart.
+    HostMainWindow(QWidget *content, const QString &settingsGroup, MarketChoice market,
+                   QWidget *parent = nullptr);
+
+    // The module's stand-alone window (from Showdovarn) and the host's own list
+    // window, each with its market box remembered.
+    static std::unique_ptr<HostMainWindow> aroundModuleWindow(QWidget *form);
+    static std::unique_ptr<HostMainWindow> aroundList(std::unique_ptr<ListHostWindow> list);
+
+    static QString titleFor(const QString &user, const QString &database);
+
+    QWidget *content() const { return m_content; }
+    HostStatusBar *hostStatusBar() const { return m_statusBar; }
+
+    void readSettings();
+    void writeSettings();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QPointer<QWidget> m_content;
+    HostStatusBar *m_statusBar;
+    QString m_group;
+    MarketChoice m_market;
+};
+
+} // namespace ym::app

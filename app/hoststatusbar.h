@@ -1,0 +1,60 @@
+#pragma once
+
+// The host window's status bar. On the left the status tip of the command under
+// the mouse (the long part of its hint, which Qt's main window passes to the bar);
+// on the right, for the list in front, the rows shown (after the code box's
+// filter) and loaded, and the rows selected.
+
+#include <QPointer>
+#include <QStatusBar>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QLabel;
+
+namespace ym::ado {
+class RecordSet;
+}
+namespace ym::ui {
+class TDBGridEh;
+}
+
+namespace ym::app {
+
+class HostStatusBar final : public QStatusBar
+{
+    Q_OBJECT
+public:
+    // Counts the rows of the grids inside `content`, which may make its lists later.
+    explicit HostStatusBar(QWidget *content, QWidget *parent = nullptr);
+
+    QString rowsText() const;
+    QString selectionText() const;
+
+    // Looks again for the lists of the content and brings the counts up to date.
+    void updateCounts();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchGrids();
+    void watch(ui::TDBGridEh *grid);
+    ui::TDBGridEh *frontGrid() const;
+    std::size_t loadedRows(const std::shared_ptr<ado::RecordSet> &records);
+    void scheduleUpdate();
+
+    QPointer<QWidget> m_content;
+    std::vector<QPointer<ui::TDBGridEh>> m_grids;
+    QLabel *m_rows = nullptr;
+    QLabel *m_selection = nullptr;
+    bool m_updatePending = false;
+    // The loaded count of the last record set, kept until its rows change.
+    std::weak_ptr<ado::RecordSet> m_countedRecords;
+    std::uint64_t m_countedGeneration = 0;
+    std::size_t m_loaded = 0;
+};
+
+} // namespace ym::app
