@@ -25,7 +25,7 @@ bool LoadModule(const QString &path, LoadedModule &module, QString *error)
     module.library = os::DynamicLibrary::open(QFile::encodeName(file).toStdString());
     if (!module.library.isLoaded()) {
         *error = QStringLiteral("无法加载债券违约公告模块 %1：%2")
-                     .arg(shown, QString::fromLocal8Bit(module.library.errorText().c_str()));
+                     .arg(shown, QString::fromStdString(module.library.errorText()));
         return false;
     }
     module.Showdovarn = module.library.function<ShowdovarnFunc>("Showdovarn");
