@@ -11,7 +11,7 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-             python3-openpyxl postgresql)
+             python3-openpyxl postgresql libexpat1-dev)
 fi
 
 missing=()

@@ -23,7 +23,8 @@ struct OutField
 {
     std::string_view name;
     Kind kind;
-    int maxLength = 0; // texts: their limit in characters
+    int maxLength = 0;   // texts: their limit in characters
+    bool hidden = false; // kept in the record set, shown in no grid column
 };
 
 std::vector<ado::FieldDef> fieldDefs(std::span<const OutField> fields);
