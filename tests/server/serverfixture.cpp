@@ -84,11 +84,17 @@ void ServerTest::runSql(const QString &sql, const QVariantList &values) const
         }
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery query(db);
-        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        EXPECT_TRUE(query.exec()) << sql.toStdString() << ": "
-                                  << query.lastError().text().toStdString();
+        // Statements without values run unprepared: PostgreSQL prepares no ALTER.
+        bool ok = values.isEmpty();
+        if (ok) {
+            ok = query.exec(sql);
+        } else {
+            ok = query.prepare(sql);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            ok = ok && query.exec();
+        }
+        EXPECT_TRUE(ok) << sql.toStdString() << ": " << query.lastError().text().toStdString();
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -152,6 +158,11 @@ Answer checked(Answer answer)
 }
 
 ado::RecordSetPtr ServerTest::rows(const Answer &answer)
+{
+    return rowsOf(answer);
+}
+
+ado::RecordSetPtr rowsOf(const Answer &answer)
 {
     EXPECT_GE(answer.status, 0) << answer.error;
     std::string error;

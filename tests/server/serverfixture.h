@@ -23,6 +23,8 @@ using Backend = ServerConfig::Backend;
 
 // The answer, after a test failure when its XML does not pass a strict parser.
 Answer checked(Answer answer);
+// The answer's rows; fails the test when the call failed or the XML is unreadable.
+ado::RecordSetPtr rowsOf(const Answer &answer);
 
 // A session whose every answer must pass a strict XML parser.
 class CheckedSession final
@@ -45,6 +47,8 @@ protected:
     void TearDown() override;
 
     bool isPostgres() const { return GetParam() == Backend::PostgreSQL; }
+    // PostgreSQL: the test's own database.
+    const std::string &databaseName() const { return m_pgDatabase; }
 
     // Another session on the same database, as `user` (null when it did not open).
     std::unique_ptr<CheckedSession> openSession(const QString &user) const;
