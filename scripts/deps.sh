@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  libpugixml-dev libxlsxwriter-dev
+  libpugixml-dev libxlsxwriter-dev libsqlite3-dev libpq-dev
   fonts-noto-cjk adwaita-icon-theme
 )
 if [[ "${1:-}" == "--tests" ]]; then

@@ -4,6 +4,7 @@
 #include "host/server/methods.h"
 #include "host/server/rows.h"
 
+#include "platform/ado/rowsetxml.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/decimal.h"
 
@@ -327,18 +328,19 @@ Answer announcementList(Session &session, const ParamDocument &params)
     const DateTime begin = readDate(params, kBegin);
     const DateTime end = readDate(params, kEnd);
 
-    QSqlQuery query = session.connection.prepare(
-        sclb == 0 ? "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
-                    "WHERE D_WYRQ BETWEEN ? AND ? ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ"
-                  : "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
-                    "WHERE L_SCLB = ? AND D_WYRQ BETWEEN ? AND ? "
-                    "ORDER BY D_WYRQ DESC, VC_ISIN, L_CLBZ");
+    const char *sql = sclb == 0 ? "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                                  "WHERE D_WYRQ BETWEEN ? AND ? "
+                                  "ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ"
+                                : "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                                  "WHERE L_SCLB = ? AND D_WYRQ BETWEEN ? AND ? "
+                                  "ORDER BY D_WYRQ DESC, VC_ISIN, L_CLBZ";
+    std::vector<SqlParam> bound;
     if (sclb != 0)
-        query.addBindValue(sclb);
-    query.addBindValue(bindDate(begin));
-    query.addBindValue(bindDate(end));
-    exec(query);
-    return Answer{0, answerRows(query, kListFields), {}};
+        bound.emplace_back(std::int64_t{sclb});
+    bound.emplace_back(formatDate(begin));
+    bound.emplace_back(formatDate(end));
+    const ado::RecordSetPtr rows = readRowsNative(session.connection, sql, bound, kListFields);
+    return Answer{0, ado::writeRowsetXml(*rows), {}};
 }
 
 Answer announcementItem(Session &session, const ParamDocument &params)
@@ -348,14 +350,13 @@ Answer announcementItem(Session &session, const ParamDocument &params)
     requireMarket(session, sclb, kSclb);
     const DateTime wyrq = readDate(params, kWyrq);
 
-    QSqlQuery query = session.connection.prepare(
-        "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
-        "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? ORDER BY L_CLBZ");
-    query.addBindValue(bindText(isin));
-    query.addBindValue(sclb);
-    query.addBindValue(bindDate(wyrq));
-    exec(query);
-    return Answer{0, answerRows(query, kItemFields), {}};
+    const SqlParam bound[] = {isin, std::int64_t{sclb}, formatDate(wyrq)};
+    const ado::RecordSetPtr rows =
+        readRowsNative(session.connection,
+                       "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                       "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? ORDER BY L_CLBZ",
+                       bound, kItemFields);
+    return Answer{0, ado::writeRowsetXml(*rows), {}};
 }
 
 Answer announcementAdd(Session &session, const ParamDocument &params)

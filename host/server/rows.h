@@ -11,9 +11,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace ym::server {
+
+class Connection;
 
 // The kinds of values the server answers. Amounts are exact decimals with four
 // places; dates are days without time; codes are integers.
@@ -35,5 +38,16 @@ ado::RecordSetPtr readRows(QSqlQuery &query, std::span<const OutField> fields);
 
 // readRows, then the rowset XML.
 std::string answerRows(QSqlQuery &query, std::span<const OutField> fields);
+
+// A parameter of a statement run on the driver's own handle.
+using SqlParam = std::variant<std::int64_t, std::string>;
+
+// Runs a reading statement ("?" placeholders, bound in order) on the connection's
+// own driver handle (sqlite3* or PGconn*) and reads its rows as the engine hands
+// them out, without a QVariant per value: the way for answers of many rows. Column i
+// becomes field i; a value the field cannot hold throws MethodError(DatabaseError).
+ado::RecordSetPtr readRowsNative(Connection &connection, const char *sql,
+                                 std::span<const SqlParam> params,
+                                 std::span<const OutField> fields);
 
 } // namespace ym::server

@@ -449,6 +449,12 @@ TEST_P(AnnouncementTest, StoredControlCharactersAnswerAsWellFormedXml)
     ASSERT_EQ(row->recordCount(), 1u);
     EXPECT_EQ(text(*row, "VC_BZ"), "旧\uFFFD数据\uFFFD");
     EXPECT_EQ(text(*row, "VC_DBJGBH"), "a\tb\r\nc"); // allowed controls come back as stored
+    if (!isPostgres()) {
+        // SQLite keeps whatever bytes it was given as text, UTF-8 or not.
+        runSql(
+            QStringLiteral("UPDATE dovarn_announcement SET VC_FZRWYYY = CAST(X'41FF42' AS TEXT)"));
+        EXPECT_EQ(text(*item(bond, "2019-03-15"), "VC_FZRWYYY"), "A\uFFFDB");
+    }
     EXPECT_GE(list("0", "2019-03-15", "2019-03-15")->recordCount(), 1u);
 }
 
