@@ -334,6 +334,10 @@ Answer announcementList(Session &session, const ParamDocument &params)
                                 : "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
                                   "WHERE L_SCLB = ? AND D_WYRQ BETWEEN ? AND ? "
                                   "ORDER BY D_WYRQ DESC, VC_ISIN, L_CLBZ";
+    // PostgreSQL may choose to sort the range rather than read it in the index's
+    // order; the sort then stays in memory (the default 4 MB spills to disk).
+    if (session.connection.dialect() == Dialect::PostgreSQL)
+        session.connection.run("SET LOCAL work_mem = '256MB'");
     std::vector<SqlParam> bound;
     if (sclb != 0)
         bound.emplace_back(std::int64_t{sclb});

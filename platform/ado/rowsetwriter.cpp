@@ -6,6 +6,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,13 +15,26 @@ namespace ym::ado {
 
 namespace {
 
+// The bytes an attribute value between single quotes cannot carry as they stand.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    for (const unsigned char c : {'&', '<', '>', '\'', '"'})
+        table[c] = true;
+    return table;
+}();
+
 // Appends `text` escaped for an attribute value between single quotes. Tabs and line
-// breaks become character references: a literal one would read back as a blank.
+// breaks become character references: a literal one would read back as a blank. Runs
+// that need nothing are copied whole.
 void appendEscaped(std::string &out, std::string_view text)
 {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (!kNeedsEscape[c])
+            continue;
         const char *rep = nullptr;
         char buf[8];
         switch (c) {
@@ -40,18 +54,49 @@ void appendEscaped(std::string &out, std::string_view text)
             rep = "&quot;";
             break;
         default:
-            if (c < 0x20) {
-                std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));
-                rep = buf;
-            }
+            std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));
+            rep = buf;
         }
-        if (!rep)
-            continue;
         out.append(text.data() + run, i - run);
         out += rep;
         run = i + 1;
     }
     out.append(text.data() + run, text.size() - run);
+}
+
+// The same text as Decimal::toString, written in place: sign, integer digits ("0"
+// when there are none), then `scale` decimals.
+void appendDecimal(std::string &out, std::int64_t unscaled, int scale)
+{
+    const std::uint64_t magnitude = unscaled < 0 ? 0 - static_cast<std::uint64_t>(unscaled)
+                                                 : static_cast<std::uint64_t>(unscaled);
+    if (unscaled < 0)
+        out += '-';
+    char digits[24];
+    const auto n =
+        static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    if (scale <= 0) {
+        out.append(digits, static_cast<std::size_t>(n));
+    } else if (n > scale) {
+        out.append(digits, static_cast<std::size_t>(n - scale));
+        out += '.';
+        out.append(digits + n - scale, static_cast<std::size_t>(scale));
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(scale - n), '0');
+        out.append(digits, static_cast<std::size_t>(n));
+    }
+}
+
+// Appends `value` as exactly `width` decimal digits (it has no more).
+void appendDigits(std::string &out, int value, int width)
+{
+    char buf[4];
+    for (int i = width - 1; i >= 0; --i) {
+        buf[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(buf, static_cast<std::size_t>(width));
 }
 
 bool isXmlName(std::string_view name)
@@ -121,11 +166,17 @@ void appendDouble(std::string &out, double v)
 void appendDate(std::string &out, DateTime value, bool dateOnlyForm)
 {
     const CivilDateTime c = toCivil(value);
+    if (dateOnlyForm && !hasTimeOfDay(value)) {
+        appendDigits(out, c.year, 4);
+        out += '-';
+        appendDigits(out, c.month, 2);
+        out += '-';
+        appendDigits(out, c.day, 2);
+        return;
+    }
     char buf[40];
     int n;
-    if (dateOnlyForm && !hasTimeOfDay(value))
-        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
-    else if (c.millisecond == 0)
+    if (c.millisecond == 0)
         n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", c.year, c.month, c.day,
                           c.hour, c.minute, c.second);
     else
@@ -260,9 +311,11 @@ std::string writeRowsetXml(const RecordSet &view)
                 appendDouble(out, view.doubleAt(row, f));
                 break;
             case FieldType::Decimal:
-            case FieldType::Currency:
-                out += view.decimalAt(row, f).toString();
+            case FieldType::Currency: {
+                const Decimal value = view.decimalAt(row, f);
+                appendDecimal(out, value.unscaled, value.scale);
                 break;
+            }
             case FieldType::Date:
                 appendDate(out, view.dateAt(row, f), true);
                 break;
