@@ -52,12 +52,26 @@ bool isPlainAscii(unsigned char c)
 
 } // namespace
 
+// A three-byte character below U+FFFE outside the surrogates (lead E1 to EC or EE,
+// two continuation bytes): most of Chinese text, valid without decoding.
+bool isPlainThreeByte(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    return ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) && i + 2 < text.size() &&
+           (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80 &&
+           (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80;
+}
+
 std::optional<BadXmlChar> findNonXmlChar(std::string_view text)
 {
     std::size_t character = 0;
     for (std::size_t i = 0; i < text.size(); ++character) {
         if (isPlainAscii(static_cast<unsigned char>(text[i]))) {
             ++i;
+            continue;
+        }
+        if (isPlainThreeByte(text, i)) {
+            i += 3;
             continue;
         }
         std::size_t length;
