@@ -123,10 +123,6 @@ int migrate(Connection &connection, bool sample)
                                         " 新，请升级程序");
     if (current == latest)
         return current;
-    // An existing SQLite file without the schema is some other program's database.
-    if (connection.dialect() == Dialect::SQLite && current == 0 && !connection.isNewFile())
-        fail(Status::DatabaseError,
-             "该文件是 SQLite 数据库，但不是本程序的数据库（没有结构版本表）");
     if (connection.isReadOnly())
         fail(Status::DatabaseError, "数据库是只读的，无法把它的结构从版本 " +
                                         std::to_string(current) + " 升级到 " +
