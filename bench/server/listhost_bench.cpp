@@ -118,7 +118,8 @@ std::pair<int, int> listWindow()
         window.end()->setDate(QDate(2100, 12, 31));
     }
     window.show();
-    QTest::qWaitForWindowExposed(&window); // a window not yet exposed paints nothing
+    if (!QTest::qWaitForWindowExposed(&window)) // a window not yet exposed paints nothing
+        return {0, 0};
     window.refresh();
     auto *grid = window.frame()->findChild<QTableView *>(QStringLiteral("DBGridEh1"));
     if (grid == nullptr)
@@ -147,10 +148,10 @@ std::pair<int, int> queryModel(const QString &path)
         view.resize(1200, 700);
         view.setModel(&model);
         view.show();
-        QTest::qWaitForWindowExposed(&view);
         PaintCounter paints;
         view.viewport()->installEventFilter(&paints);
-        view.viewport()->repaint();
+        if (QTest::qWaitForWindowExposed(&view))
+            view.viewport()->repaint();
         view.viewport()->removeEventFilter(&paints);
         rows = model.rowCount();
         painted = paints.count;
