@@ -64,37 +64,41 @@ struct Bench
     std::size_t rows = 0;
 };
 
+// Made on first use; main() takes it down before the program's static objects go,
+// as the application object must be.
+std::unique_ptr<Bench> g_bench;
+
 Bench &bench()
 {
-    static Bench b = [] {
-        Bench b;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "listhost_bench";
-        static char *argv[] = {name, nullptr};
-        b.app = std::make_unique<QApplication>(argc, argv);
-        b.config.sqlitePath =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/server-bench-1m.sqlite");
-        const bool fresh = !QFile::exists(b.config.sqlitePath);
-        b.config.sampleOnCreate = false;
-        QString error;
-        b.server = Server::open(b.config, &error);
-        if (!b.server)
-            qFatal("%s", qPrintable(error));
-        if (fresh) {
-            const std::unique_ptr<Connection> writer = Connection::open(b.config, &error);
-            Transaction transaction(*writer, Transaction::Kind::Write);
-            writeSample(*writer, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
-            transaction.commit();
-        }
-        b.server->setCurrentUser(QStringLiteral("admin"));
-        Server *server = b.server.get();
-        SetBusinessBackend([server](std::string_view method, std::string_view params) {
-            Answer a = server->call(method, params);
-            return BusinessAnswer{a.status, std::move(a.xml), std::move(a.error)};
-        });
-        return b;
-    }();
+    if (g_bench)
+        return *g_bench;
+    g_bench = std::make_unique<Bench>();
+    Bench &b = *g_bench;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "listhost_bench";
+    static char *argv[] = {name, nullptr};
+    b.app = std::make_unique<QApplication>(argc, argv);
+    b.config.sqlitePath =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/server-bench-1m.sqlite");
+    const bool fresh = !QFile::exists(b.config.sqlitePath);
+    b.config.sampleOnCreate = false;
+    QString error;
+    b.server = Server::open(b.config, &error);
+    if (!b.server)
+        qFatal("%s", qPrintable(error));
+    if (fresh) {
+        const std::unique_ptr<Connection> writer = Connection::open(b.config, &error);
+        Transaction transaction(*writer, Transaction::Kind::Write);
+        writeSample(*writer, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
+        transaction.commit();
+    }
+    b.server->setCurrentUser(QStringLiteral("admin"));
+    Server *server = b.server.get();
+    SetBusinessBackend([server](std::string_view method, std::string_view params) {
+        Answer a = server->call(method, params);
+        return BusinessAnswer{a.status, std::move(a.xml), std::move(a.error)};
+    });
     return b;
 }
 
@@ -192,4 +196,20 @@ void BM_ListWindowFirstPaint_vs_QSqlQueryModel(benchmark::State &state)
 BENCHMARK(BM_ListWindowFirstPaint_vs_QSqlQueryModel)
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetBusinessBackend({});
+    if (g_bench) {
+        g_bench->server.reset();
+        g_bench->app.reset();
+        g_bench.reset();
+    }
+    return 0;
+}

@@ -32,6 +32,28 @@ constexpr std::int64_t kAmountScale = 10000;
          "数据库中字段 " + std::string(field.name) + " 的值" + quoted(value) + "无法读取");
 }
 
+// The common form of an amount as the engine writes it, "123" or "123.4500" (at most
+// 4 decimals, at most 15 digits), read straight to its unscaled value at scale 4;
+// nullopt for anything else, which the general parser then reads.
+std::optional<std::int64_t> plainAmount(std::string_view text)
+{
+    std::int64_t value = 0;
+    std::size_t i = 0, digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        value = value * 10 + (text[i] - '0');
+    int decimals = 0;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 4;
+             ++i, ++decimals, ++digits)
+            value = value * 10 + (text[i] - '0');
+    }
+    if (i != text.size() || digits == 0 || digits > 15)
+        return std::nullopt;
+    for (; decimals < 4; ++decimals)
+        value *= 10;
+    return value;
+}
+
 // One value in the engine's text form: what PostgreSQL hands out for every type and
 // SQLite for its text values.
 void setFromText(ado::RecordSetBuilder &builder, int i, const OutField &field,
@@ -50,6 +72,10 @@ void setFromText(ado::RecordSetBuilder &builder, int i, const OutField &field,
         return;
     }
     case Kind::Amount: {
+        if (const std::optional<std::int64_t> unscaled = plainAmount(text)) {
+            builder.setDecimalUnscaled(i, *unscaled);
+            return;
+        }
         std::optional<Decimal> d = Decimal::parse(text);
         if (d)
             d = d->rescaled(4);

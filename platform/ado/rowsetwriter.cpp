@@ -286,15 +286,17 @@ std::string writeRowsetXml(const RecordSet &view)
     }
     out += "<s:extends type='rs:rowbase'/>\n</s:ElementType>\n</s:Schema>\n<rs:data>\n";
     const int count = static_cast<int>(fields.size());
+    // " NAME='" of every field, appended in one piece per value.
+    std::vector<std::string> openers;
+    for (const std::string &name : names)
+        openers.push_back(' ' + name + "='");
     for (std::size_t pos = 0; pos < view.viewSize(); ++pos) {
         const Bookmark row = view.rowAt(pos);
         out += "<z:row";
         for (int f = 0; f < count; ++f) {
             if (view.isNull(row, f))
                 continue;
-            out += ' ';
-            out += names[f];
-            out += "='";
+            out += openers[static_cast<std::size_t>(f)];
             switch (fields[f].type) {
             case FieldType::Text:
                 appendEscaped(out, view.textAt(row, f));
