@@ -4,7 +4,6 @@
 #include "host/server/methods.h"
 #include "host/server/rows.h"
 
-#include "platform/ado/rowsetxml.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/decimal.h"
 
@@ -343,8 +342,7 @@ Answer announcementList(Session &session, const ParamDocument &params)
         bound.emplace_back(std::int64_t{sclb});
     bound.emplace_back(formatDate(begin));
     bound.emplace_back(formatDate(end));
-    const ado::RecordSetPtr rows = readRowsNative(session.connection, sql, bound, kListFields);
-    return Answer{0, ado::writeRowsetXml(*rows), {}};
+    return Answer{0, answerRowsNative(session.connection, sql, bound, kListFields), {}};
 }
 
 Answer announcementItem(Session &session, const ParamDocument &params)
@@ -355,12 +353,13 @@ Answer announcementItem(Session &session, const ParamDocument &params)
     const DateTime wyrq = readDate(params, kWyrq);
 
     const SqlParam bound[] = {isin, std::int64_t{sclb}, formatDate(wyrq)};
-    const ado::RecordSetPtr rows =
-        readRowsNative(session.connection,
-                       "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
-                       "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? ORDER BY L_CLBZ",
-                       bound, kItemFields);
-    return Answer{0, ado::writeRowsetXml(*rows), {}};
+    return Answer{0,
+                  answerRowsNative(session.connection,
+                                   "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                                   "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
+                                   "ORDER BY L_CLBZ",
+                                   bound, kItemFields),
+                  {}};
 }
 
 Answer announcementAdd(Session &session, const ParamDocument &params)

@@ -1,7 +1,8 @@
-// Reading rows through the driver's own handle: sqlite3_step and sqlite3_column_*
+// Answering rows through the driver's own handle: sqlite3_step and sqlite3_column_*
 // on SQLite, one PQexecParams result on PostgreSQL. Values go from the engine's bytes
-// straight into the record set's columns; Qt's driver would build a QVariant (and a
-// QString for every text) per value, which costs as much as the query itself.
+// straight into the answer's rowset XML, each checked and brought into its field's
+// form on the way; Qt's driver would build a QVariant (and a QString for every text)
+// per value, and a record set in between would be written only to be read again.
 
 #include "host/server/connection.h"
 #include "host/server/methoderror.h"
@@ -9,6 +10,7 @@
 #include "host/server/rows.h"
 #include "host/server/xmlchars.h"
 
+#include "platform/ado/rowsetxml.h"
 #include "platform/rtl/decimal.h"
 
 #include <QDateTime>
@@ -56,24 +58,24 @@ std::optional<std::int64_t> plainAmount(std::string_view text)
 
 // One value in the engine's text form: what PostgreSQL hands out for every type and
 // SQLite for its text values.
-void setFromText(ado::RecordSetBuilder &builder, int i, const OutField &field,
-                 std::string_view text, std::string &scratch)
+void setFromText(ado::RowsetXmlStream &builder, int i, const OutField &field, std::string_view text,
+                 std::string &scratch)
 {
     switch (field.kind) {
     case Kind::Text:
-        builder.setText(i, xmlSafeText(text, scratch));
+        builder.text(i, xmlSafeText(text, scratch));
         return;
     case Kind::Int: {
         std::int64_t v = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (ec != std::errc() || end != text.data() + text.size())
             unreadable(field, text);
-        builder.setInt(i, v);
+        builder.integer(i, v);
         return;
     }
     case Kind::Amount: {
         if (const std::optional<std::int64_t> unscaled = plainAmount(text)) {
-            builder.setDecimalUnscaled(i, *unscaled);
+            builder.decimal(i, *unscaled, 4);
             return;
         }
         std::optional<Decimal> d = Decimal::parse(text);
@@ -81,14 +83,14 @@ void setFromText(ado::RecordSetBuilder &builder, int i, const OutField &field,
             d = d->rescaled(4);
         if (!d)
             unreadable(field, text);
-        builder.setDecimalUnscaled(i, d->unscaled);
+        builder.decimal(i, d->unscaled, 4);
         return;
     }
     case Kind::Date: {
         const std::optional<DateTime> date = parseIsoDate(text.substr(0, 10));
         if (!date)
             unreadable(field, text);
-        builder.setDate(i, *date);
+        builder.date(i, *date);
         return;
     }
     case Kind::DateTime: {
@@ -97,7 +99,7 @@ void setFromText(ado::RecordSetBuilder &builder, int i, const OutField &field,
         const std::optional<DateTime> day = parseIsoDate(text.substr(0, 10));
         if (!stamp.isValid() || !day)
             unreadable(field, text);
-        builder.setDate(i, DateTime{day->days + stamp.time().msecsSinceStartOfDay() / 86400000.0});
+        builder.date(i, DateTime{day->days + stamp.time().msecsSinceStartOfDay() / 86400000.0});
         return;
     }
     }
@@ -118,8 +120,8 @@ sqlite3 *sqliteHandle(Connection &connection)
     fail(Status::DatabaseError, std::string("数据库错误：") + sqlite3_errmsg(db));
 }
 
-ado::RecordSetPtr readSqlite(Connection &connection, const char *sql,
-                             std::span<const SqlParam> params, std::span<const OutField> fields)
+std::string answerSqlite(Connection &connection, const char *sql, std::span<const SqlParam> params,
+                         std::span<const OutField> fields)
 {
     sqlite3 *db = sqliteHandle(connection);
     sqlite3_stmt *raw = nullptr;
@@ -142,14 +144,14 @@ ado::RecordSetPtr readSqlite(Connection &connection, const char *sql,
             sqliteFailure(db);
     }
 
-    ado::RecordSetBuilder builder(fieldDefs(fields));
+    ado::RowsetXmlStream builder(fieldDefs(fields));
     const int count = static_cast<int>(fields.size());
     if (sqlite3_column_count(raw) < count)
         fail(Status::DatabaseError, "数据库错误：查询的列少于答复的字段");
     std::string scratch;
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        builder.appendRow();
+        builder.beginRow();
         for (int i = 0; i < count; ++i) {
             const OutField &field = fields[static_cast<std::size_t>(i)];
             switch (sqlite3_column_type(raw, i)) {
@@ -158,9 +160,9 @@ ado::RecordSetPtr readSqlite(Connection &connection, const char *sql,
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(raw, i);
                 if (field.kind == Kind::Int)
-                    builder.setInt(i, v);
+                    builder.integer(i, v);
                 else if (field.kind == Kind::Amount)
-                    builder.setDecimalUnscaled(i, v * kAmountScale);
+                    builder.decimal(i, v * kAmountScale, 4);
                 else
                     setFromText(builder, i, field, std::to_string(v), scratch);
                 break;
@@ -173,7 +175,7 @@ ado::RecordSetPtr readSqlite(Connection &connection, const char *sql,
                     field.kind == Kind::Amount ? Decimal::fromDouble(v, 4) : std::nullopt;
                 if (!d)
                     unreadable(field, std::to_string(v));
-                builder.setDecimalUnscaled(i, d->unscaled);
+                builder.decimal(i, d->unscaled, 4);
                 break;
             }
             default: { // text, or bytes stored as a blob
@@ -187,6 +189,7 @@ ado::RecordSetPtr readSqlite(Connection &connection, const char *sql,
             }
             }
         }
+        builder.endRow();
     }
     if (rc != SQLITE_DONE)
         sqliteFailure(db);
@@ -205,74 +208,163 @@ PGconn *pgHandle(Connection &connection)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-// "?" placeholders as PostgreSQL's "$1", "$2", …; the statements hold no "?" in
-// literals.
-std::string numberedPlaceholders(const char *sql)
+std::string pgMessage(PGconn *conn, const PGresult *result)
+{
+    std::string text = result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+    if (text.empty())
+        text = PQerrorMessage(conn);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return "数据库错误：" + text;
+}
+
+// The statement with its "?" placeholders replaced by the values as literals,
+// escaped by libpq itself: COPY takes no parameters. The statements hold no "?" in
+// literals of their own.
+std::string withLiterals(PGconn *conn, const char *sql, std::span<const SqlParam> params)
 {
     std::string out;
-    int n = 0;
+    std::size_t next = 0;
     for (const char *c = sql; *c != '\0'; ++c) {
-        if (*c == '?')
-            out += '$' + std::to_string(++n);
-        else
+        if (*c != '?') {
             out += *c;
+            continue;
+        }
+        if (next == params.size())
+            fail(Status::DatabaseError, "数据库错误：语句的参数多于给出的值");
+        const SqlParam &param = params[next++];
+        if (const auto *number = std::get_if<std::int64_t>(&param)) {
+            out += std::to_string(*number);
+            continue;
+        }
+        const std::string &text = std::get<std::string>(param);
+        const std::unique_ptr<char, decltype(&PQfreemem)> literal(
+            PQescapeLiteral(conn, text.data(), text.size()), &PQfreemem);
+        if (!literal)
+            fail(Status::DatabaseError, pgMessage(conn, nullptr));
+        out += literal.get();
     }
     return out;
 }
 
-ado::RecordSetPtr readPostgres(Connection &connection, const char *sql,
-                               std::span<const SqlParam> params, std::span<const OutField> fields)
+// One field of a COPY text row: "\N" is Null; backslash sequences stand for the
+// characters COPY escapes (backslash, tab, line breaks and a few controls).
+std::optional<std::string_view> copyField(std::string_view raw, std::string &scratch)
+{
+    if (raw == "\\N")
+        return std::nullopt;
+    if (raw.find('\\') == std::string_view::npos)
+        return raw;
+    scratch.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 == raw.size()) {
+            scratch += raw[i];
+            continue;
+        }
+        switch (raw[++i]) {
+        case 'b':
+            scratch += '\b';
+            break;
+        case 'f':
+            scratch += '\f';
+            break;
+        case 'n':
+            scratch += '\n';
+            break;
+        case 'r':
+            scratch += '\r';
+            break;
+        case 't':
+            scratch += '\t';
+            break;
+        case 'v':
+            scratch += '\v';
+            break;
+        default:
+            scratch += raw[i]; // "\\" and anything else stands for itself
+        }
+    }
+    return std::string_view(scratch);
+}
+
+// The rows come as COPY's text form: the fastest way out of PostgreSQL (one message
+// per row, nothing kept by libpq), read line by line while the server still sends.
+std::string answerPostgres(Connection &connection, const char *sql,
+                           std::span<const SqlParam> params, std::span<const OutField> fields)
 {
     PGconn *conn = pgHandle(connection);
-    std::vector<std::string> texts;
-    texts.reserve(params.size());
-    for (const SqlParam &param : params)
-        texts.push_back(std::holds_alternative<std::int64_t>(param)
-                            ? std::to_string(std::get<std::int64_t>(param))
-                            : std::get<std::string>(param));
-    std::vector<const char *> values;
-    for (const std::string &text : texts)
-        values.push_back(text.c_str());
-    const std::string statement = numberedPlaceholders(sql);
-    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr,
-                     values.data(), nullptr, nullptr, 0),
-        &PQclear);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        std::string text = result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-            text.pop_back();
-        fail(Status::DatabaseError, "数据库错误：" + text);
+    const std::string statement = "COPY (" + withLiterals(conn, sql, params) + ") TO STDOUT";
+    {
+        const std::unique_ptr<PGresult, decltype(&PQclear)> started(PQexec(conn, statement.c_str()),
+                                                                    &PQclear);
+        if (PQresultStatus(started.get()) != PGRES_COPY_OUT)
+            fail(Status::DatabaseError, pgMessage(conn, started.get()));
     }
 
     const int count = static_cast<int>(fields.size());
-    if (PQnfields(result.get()) < count)
-        fail(Status::DatabaseError, "数据库错误：查询的列少于答复的字段");
-    ado::RecordSetBuilder builder(fieldDefs(fields));
-    const int rows = PQntuples(result.get());
-    builder.reserve(static_cast<std::size_t>(rows));
-    std::string scratch;
-    for (int r = 0; r < rows; ++r) {
-        builder.appendRow();
-        for (int i = 0; i < count; ++i) {
-            if (PQgetisnull(result.get(), r, i))
-                continue;
-            setFromText(builder, i, fields[static_cast<std::size_t>(i)],
-                        std::string_view(PQgetvalue(result.get(), r, i),
-                                         static_cast<std::size_t>(PQgetlength(result.get(), r, i))),
-                        scratch);
+    ado::RowsetXmlStream builder(fieldDefs(fields));
+    std::string unescaped, scratch;
+    bool shortRow = false;
+    char *buffer = nullptr;
+    int size;
+    try {
+        while ((size = PQgetCopyData(conn, &buffer, 0)) > 0) {
+            const std::unique_ptr<char, decltype(&PQfreemem)> row(buffer, &PQfreemem);
+            std::string_view line(buffer, static_cast<std::size_t>(size));
+            if (!line.empty() && line.back() == '\n')
+                line.remove_suffix(1);
+            builder.beginRow();
+            for (int i = 0; i < count; ++i) {
+                const std::size_t tab = line.find('\t');
+                if (tab == std::string_view::npos && i + 1 < count) {
+                    shortRow = true;
+                    break;
+                }
+                const std::optional<std::string_view> value =
+                    copyField(line.substr(0, tab), unescaped);
+                line = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+                if (value)
+                    setFromText(builder, i, fields[static_cast<std::size_t>(i)], *value, scratch);
+            }
+            builder.endRow();
+            if (shortRow)
+                break;
         }
+    } catch (...) {
+        // The connection serves the next statement only once the copy has ended.
+        while ((size = PQgetCopyData(conn, &buffer, 0)) > 0)
+            PQfreemem(buffer);
+        while (PGresult *rest = PQgetResult(conn))
+            PQclear(rest);
+        throw;
     }
+    if (shortRow) {
+        while ((size = PQgetCopyData(conn, &buffer, 0)) > 0)
+            PQfreemem(buffer);
+    }
+    std::string error;
+    while (PGresult *result = PQgetResult(conn)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            error = pgMessage(conn, result);
+        PQclear(result);
+    }
+    if (size == -2 && error.empty())
+        error = pgMessage(conn, nullptr);
+    if (!error.empty())
+        fail(Status::DatabaseError, error);
+    if (shortRow)
+        fail(Status::DatabaseError, "数据库错误：查询的列少于答复的字段");
     return builder.finish();
 }
 
 } // namespace
 
-ado::RecordSetPtr readRowsNative(Connection &connection, const char *sql,
-                                 std::span<const SqlParam> params, std::span<const OutField> fields)
+std::string answerRowsNative(Connection &connection, const char *sql,
+                             std::span<const SqlParam> params, std::span<const OutField> fields)
 {
-    return connection.dialect() == Dialect::SQLite ? readSqlite(connection, sql, params, fields)
-                                                   : readPostgres(connection, sql, params, fields);
+    return connection.dialect() == Dialect::SQLite
+               ? answerSqlite(connection, sql, params, fields)
+               : answerPostgres(connection, sql, params, fields);
 }
 
 } // namespace ym::server

@@ -43,11 +43,12 @@ std::string answerRows(QSqlQuery &query, std::span<const OutField> fields);
 using SqlParam = std::variant<std::int64_t, std::string>;
 
 // Runs a reading statement ("?" placeholders, bound in order) on the connection's
-// own driver handle (sqlite3* or PGconn*) and reads its rows as the engine hands
-// them out, without a QVariant per value: the way for answers of many rows. Column i
-// becomes field i; a value the field cannot hold throws MethodError(DatabaseError).
-ado::RecordSetPtr readRowsNative(Connection &connection, const char *sql,
-                                 std::span<const SqlParam> params,
-                                 std::span<const OutField> fields);
+// own driver handle (sqlite3* or PGconn*) and writes its rows as the engine hands
+// them out straight into rowset XML, without a QVariant per value or a record set in
+// between: the way for answers of many rows. Column i becomes field i; a value the
+// field cannot hold throws MethodError(DatabaseError); texts come out as readText
+// guarantees them for answers (xmlSafeText).
+std::string answerRowsNative(Connection &connection, const char *sql,
+                             std::span<const SqlParam> params, std::span<const OutField> fields);
 
 } // namespace ym::server

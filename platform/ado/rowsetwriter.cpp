@@ -248,89 +248,139 @@ void appendDataType(std::string &out, const FieldDef &f)
 
 } // namespace
 
+RowsetXmlStream::RowsetXmlStream(const std::vector<FieldDef> &fields, std::size_t expectedRows)
+    : m_fields(fields)
+{
+    const std::vector<std::string> names = attributeNames(fields);
+    for (const std::string &name : names)
+        m_openers.push_back(' ' + name + "='");
+    m_out.reserve(512 + expectedRows * (16 + fields.size() * 24));
+    m_out += "<xml xmlns:s='";
+    m_out += detail::kSchemaNs;
+    m_out += "' xmlns:dt='";
+    m_out += detail::kDataTypeNs;
+    m_out += "' xmlns:rs='";
+    m_out += detail::kRowsetNs;
+    m_out += "' xmlns:z='";
+    m_out += detail::kRowNs;
+    m_out += "'>\n<s:Schema id='RowsetSchema'>\n<s:ElementType name='row' content='eltOnly'>\n";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields[i];
+        m_out += "<s:AttributeType name='";
+        appendEscaped(m_out, names[i]);
+        m_out += '\'';
+        if (names[i] != f.name) {
+            m_out += " rs:name='";
+            appendEscaped(m_out, f.name);
+            m_out += '\'';
+        }
+        m_out += " rs:number='";
+        appendInt(m_out, static_cast<std::int64_t>(i) + 1);
+        m_out += '\'';
+        if (f.nullable)
+            m_out += " rs:nullable='true'";
+        if (f.hidden)
+            m_out += " rs:hidden='true'";
+        m_out += '>';
+        appendDataType(m_out, f);
+        m_out += "</s:AttributeType>\n";
+    }
+    m_out += "<s:extends type='rs:rowbase'/>\n</s:ElementType>\n</s:Schema>\n<rs:data>\n";
+}
+
+void RowsetXmlStream::beginRow()
+{
+    m_out += "<z:row";
+}
+
+void RowsetXmlStream::endRow()
+{
+    m_out += "/>\n";
+}
+
+void RowsetXmlStream::text(int field, std::string_view value)
+{
+    m_out += m_openers[static_cast<std::size_t>(field)];
+    appendEscaped(m_out, value);
+    m_out += '\'';
+}
+
+void RowsetXmlStream::integer(int field, std::int64_t value)
+{
+    m_out += m_openers[static_cast<std::size_t>(field)];
+    if (m_fields[static_cast<std::size_t>(field)].type == FieldType::Boolean)
+        m_out += value ? "True" : "False";
+    else
+        appendInt(m_out, value);
+    m_out += '\'';
+}
+
+void RowsetXmlStream::floating(int field, double value)
+{
+    m_out += m_openers[static_cast<std::size_t>(field)];
+    appendDouble(m_out, value);
+    m_out += '\'';
+}
+
+void RowsetXmlStream::decimal(int field, std::int64_t unscaled, int scale)
+{
+    m_out += m_openers[static_cast<std::size_t>(field)];
+    appendDecimal(m_out, unscaled, scale);
+    m_out += '\'';
+}
+
+void RowsetXmlStream::date(int field, DateTime value)
+{
+    m_out += m_openers[static_cast<std::size_t>(field)];
+    appendDate(m_out, value, m_fields[static_cast<std::size_t>(field)].type == FieldType::Date);
+    m_out += '\'';
+}
+
+std::string RowsetXmlStream::finish()
+{
+    m_out += "</rs:data>\n</xml>\n";
+    return std::move(m_out);
+}
+
 std::string writeRowsetXml(const RecordSet &view)
 {
     const std::vector<FieldDef> &fields = view.fields();
-    const std::vector<std::string> names = attributeNames(fields);
-    std::string out;
-    out.reserve(512 + view.viewSize() * (16 + fields.size() * 24));
-    out += "<xml xmlns:s='";
-    out += detail::kSchemaNs;
-    out += "' xmlns:dt='";
-    out += detail::kDataTypeNs;
-    out += "' xmlns:rs='";
-    out += detail::kRowsetNs;
-    out += "' xmlns:z='";
-    out += detail::kRowNs;
-    out += "'>\n<s:Schema id='RowsetSchema'>\n<s:ElementType name='row' content='eltOnly'>\n";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const FieldDef &f = fields[i];
-        out += "<s:AttributeType name='";
-        appendEscaped(out, names[i]);
-        out += '\'';
-        if (names[i] != f.name) {
-            out += " rs:name='";
-            appendEscaped(out, f.name);
-            out += '\'';
-        }
-        out += " rs:number='";
-        appendInt(out, static_cast<std::int64_t>(i) + 1);
-        out += '\'';
-        if (f.nullable)
-            out += " rs:nullable='true'";
-        if (f.hidden)
-            out += " rs:hidden='true'";
-        out += '>';
-        appendDataType(out, f);
-        out += "</s:AttributeType>\n";
-    }
-    out += "<s:extends type='rs:rowbase'/>\n</s:ElementType>\n</s:Schema>\n<rs:data>\n";
+    RowsetXmlStream out(fields, view.viewSize());
     const int count = static_cast<int>(fields.size());
-    // " NAME='" of every field, appended in one piece per value.
-    std::vector<std::string> openers;
-    for (const std::string &name : names)
-        openers.push_back(' ' + name + "='");
     for (std::size_t pos = 0; pos < view.viewSize(); ++pos) {
         const Bookmark row = view.rowAt(pos);
-        out += "<z:row";
+        out.beginRow();
         for (int f = 0; f < count; ++f) {
             if (view.isNull(row, f))
                 continue;
-            out += openers[static_cast<std::size_t>(f)];
-            switch (fields[f].type) {
+            switch (fields[static_cast<std::size_t>(f)].type) {
             case FieldType::Text:
-                appendEscaped(out, view.textAt(row, f));
+                out.text(f, view.textAt(row, f));
                 break;
             case FieldType::Int16:
             case FieldType::Int32:
             case FieldType::Int64:
-                appendInt(out, view.int64At(row, f));
-                break;
             case FieldType::Boolean:
-                out += view.int64At(row, f) ? "True" : "False";
+                out.integer(f, view.int64At(row, f));
                 break;
             case FieldType::Float:
-                appendDouble(out, view.doubleAt(row, f));
+                out.floating(f, view.doubleAt(row, f));
                 break;
             case FieldType::Decimal:
             case FieldType::Currency: {
                 const Decimal value = view.decimalAt(row, f);
-                appendDecimal(out, value.unscaled, value.scale);
+                out.decimal(f, value.unscaled, value.scale);
                 break;
             }
             case FieldType::Date:
-                appendDate(out, view.dateAt(row, f), true);
-                break;
             case FieldType::DateTime:
-                appendDate(out, view.dateAt(row, f), false);
+                out.date(f, view.dateAt(row, f));
                 break;
             }
-            out += '\'';
         }
-        out += "/>\n";
+        out.endRow();
     }
-    out += "</rs:data>\n</xml>\n";
-    return out;
+    return out.finish();
 }
 
 } // namespace ym::ado

@@ -441,14 +441,16 @@ TEST_P(AnnouncementTest, StoredControlCharactersAnswerAsWellFormedXml)
     // be XML 1.0 (the fixture's strict parser checks every answer).
     const Bond bond = bonds(1).at(0);
     ASSERT_GT(call("ymDovarn_Add", document("param", newRecord(bond))).status, 0);
-    runSql(
-        QStringLiteral("UPDATE dovarn_announcement SET VC_BZ = ?, VC_DBJGBH = ? WHERE VC_ISIN = ?"),
-        {QString::fromUtf8("旧\x01数据\x1b"), QString::fromUtf8("a\tb\r\nc"),
-         QString::fromStdString(bond.isin)});
+    runSql(QStringLiteral("UPDATE dovarn_announcement SET VC_BZ = ?, VC_DBJGBH = ?, "
+                          "VC_DBJGBLYYY = ? WHERE VC_ISIN = ?"),
+           {QString::fromUtf8("旧\x01数据\x1b"), QString::fromUtf8("a\tb\r\nc\\d"),
+            QStringLiteral("\\N"), QString::fromStdString(bond.isin)});
     const ado::RecordSetPtr row = item(bond, "2019-03-15");
     ASSERT_EQ(row->recordCount(), 1u);
     EXPECT_EQ(text(*row, "VC_BZ"), "旧\uFFFD数据\uFFFD");
-    EXPECT_EQ(text(*row, "VC_DBJGBH"), "a\tb\r\nc"); // allowed controls come back as stored
+    // Allowed controls and backslashes come back as stored; a text "\N" is no Null.
+    EXPECT_EQ(text(*row, "VC_DBJGBH"), "a\tb\r\nc\\d");
+    EXPECT_EQ(text(*row, "VC_DBJGBLYYY"), "\\N");
     if (!isPostgres()) {
         // SQLite keeps whatever bytes it was given as text, UTF-8 or not.
         runSql(
