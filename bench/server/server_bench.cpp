@@ -478,11 +478,14 @@ void BM_Delete(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_List_SQLite_vs_CApiXml)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_List_SQLite_vs_CApiXml)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 BENCHMARK(BM_List_PostgreSQL_vs_Copy)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(9);
+    ->Iterations(15);
 BENCHMARK(BM_WriteXml)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_NaiveQtList)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Add)->Unit(benchmark::kMillisecond);
