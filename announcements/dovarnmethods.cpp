@@ -112,6 +112,8 @@ QString SaveDocument(const SaveValues &v, const QString &base)
     document.SetElement({}, {"scdm", "sclb", "wyrq", "cfjy", "zqnm", "L_CLBZ"},
                         {text(v.origIsin), text(v.origSclb), dateText(v.origWyrq), text(cfjy),
                          text(v.zqnm), text(v.origClbz)});
+    if (!v.origVersion.isEmpty())
+        document.SetElement({}, {"L_BBH"}, {text(v.origVersion)});
     return document.Xml();
 }
 

@@ -85,14 +85,18 @@ struct SaveValues
     ym::DateTime origWyrq;
     QString origClbz;
     QString zqnm; // the security internal number
+    // The row version of the edited record as it was read (L_BBH); empty for a new
+    // record or when the answer carried none.
+    QString origVersion;
 };
 
 // The save document: 26 attributes of the root in four groups, in this order:
 // VC_ISIN l_SCLB D_YWRQ D_FBRQ D_WYRQ VC_WYJD EN_YFBXJE | EN_YFLXJE EN_YFBJJE EN_SJJE
 // EN_LXJE EN_BJJE EN_EWBCJE VC_DBJGBH | L_SFWY VC_FZRWYYY VC_DBJGBLYYY VC_BZ L_SFZTGZ
-// D_CXWY | scdm sclb wyrq cfjy zqnm L_CLBZ. cfjy is "0" when the market code equals
-// the former one exactly, else "1". `base` is the document to set them on ("<param/>"
-// when empty); raises XmlDocumentError for a base that is not XML.
+// D_CXWY | scdm sclb wyrq cfjy zqnm L_CLBZ, then L_BBH when the edited row's version is
+// known, so that the server refuses an edit of a record changed since it was read.
+// cfjy is "0" when the market code equals the former one exactly, else "1". `base` is the document
+// to set them on ("<param/>" when empty); raises XmlDocumentError for a base that is not XML.
 QString SaveDocument(const SaveValues &values, const QString &base = QString());
 
 // --- the calls

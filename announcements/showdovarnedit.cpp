@@ -31,6 +31,22 @@ ym::Decimal amountUpperBound()
     return *ym::Decimal::parse(AmountMaxText);
 }
 
+// The version of the answer's row with the processing flag: the item answer holds
+// the manual and the automatic record of one read key, and the edit writes the row
+// of the flag. Empty when there is no such row or no version.
+QString RowVersion(ym::ado::RecordSet &record, const QString &clbz)
+{
+    const int version = record.fieldIndex("L_BBH");
+    const int flag = record.fieldIndex("L_CLBZ");
+    if (version < 0 || flag < 0)
+        return {};
+    for (record.moveFirst(); !record.eof(); record.moveNext()) {
+        if (QString::fromStdString(record.value(flag).toString()) == clbz)
+            return QString::fromStdString(record.value(version).toString());
+    }
+    return {};
+}
+
 } // namespace
 
 TShowdovarn_edit::TShowdovarn_edit(QWidget *parent)
@@ -272,6 +288,7 @@ void TShowdovarn_edit::LoadRecord()
     if (!answer.hasRows())
         return;
     ym::ado::RecordSet &record = *answer.records;
+    FOrigVersion = RowVersion(record, FOrigClbz);
     record.moveFirst();
 
     const int cxwy = record.fieldIndex("D_CXWY");
@@ -417,6 +434,7 @@ bool TShowdovarn_edit::BuildSaveDocument(QString &document)
     values.origWyrq = FOrigWyrq;
     values.origClbz = FOrigClbz;
     values.zqnm = cbbscdm->GetValue();
+    values.origVersion = FOrigVersion;
     document = SaveDocument(values, document);
     return true;
 }

@@ -110,6 +110,7 @@ private:
     QString FOrigSclb;
     ym::DateTime FOrigWyrq;
     QString FOrigClbz;
+    QString FOrigVersion; // the edited row's version as ymDovarn_Item answered it
     QString FNewIsin;
     ym::Variant FAddResult;
     QStringList FEntriesShown; // as the dialog first showed them

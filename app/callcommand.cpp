@@ -4,6 +4,7 @@
 #include "host/tb/dataservice.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <iostream>
 #include <optional>
@@ -133,12 +134,28 @@ int callCommand(const QStringList &arguments, std::ostream &out, std::ostream &e
     return status >= 0 ? 0 : 1;
 }
 
+int callCommand(const std::vector<std::string_view> &arguments, std::ostream &out,
+                std::ostream &err)
+{
+    QStringList decoded;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        decoded << utf8(
+            QByteArrayView(arguments[i].data(), static_cast<qsizetype>(arguments[i].size())));
+        if (utf8.hasError()) {
+            err << "dovarn-host call: argument " << i + 1 << " is not valid UTF-8\n" << kUsage;
+            return CallUsageError;
+        }
+    }
+    return callCommand(decoded, out, err);
+}
+
 int runCallCommand(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.erase(arguments.begin(),
-                    arguments.begin() + std::min<qsizetype>(2, arguments.size()));
+    // The bytes as given: Qt's own argument list has already replaced what is not
+    // UTF-8.
+    const std::vector<std::string_view> arguments(argv + std::min(2, argc), argv + argc);
     return callCommand(arguments, std::cout, std::cerr);
 }
 

@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <iosfwd>
+#include <string_view>
+#include <vector>
 
 namespace ym::app {
 
@@ -21,6 +23,11 @@ inline constexpr int CallUsageError = 2;
 
 // `arguments` are those after the word "call". Needs a QCoreApplication.
 int callCommand(const QStringList &arguments, std::ostream &out, std::ostream &err);
+// The same from the arguments' bytes as the command line gave them: each must be
+// valid UTF-8 (a usage error otherwise), so that nothing is stored with its
+// unreadable bytes silently replaced.
+int callCommand(const std::vector<std::string_view> &arguments, std::ostream &out,
+                std::ostream &err);
 
 // The entry from main: argv[1] is "call". Creates the application object.
 int runCallCommand(int argc, char **argv);

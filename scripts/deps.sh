@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-  libpugixml-dev libxlsxwriter-dev
+  libpugixml-dev libxlsxwriter-dev libsqlite3-dev libpq-dev
   fonts-noto-cjk fonts-droid-fallback adwaita-icon-theme
 )
 tests=false
 if [[ "${1:-}" == "--tests" ]]; then
   tests=true
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format
-             python3-openpyxl poppler-utils postgresql)
+             python3-openpyxl poppler-utils postgresql libexpat1-dev)
   # The Windows build of the runtime and its tests under Wine; dpkg-dev unpacks the
   # pugixml source package the cross build compiles.
   packages+=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev locales)

@@ -1,8 +1,13 @@
 // ymDovarn_List on a date range of about 100,000 of 1,000,000 announcements, beside
-// the bare SQL query and the rowset XML writing of the same rows, and the naive Qt
-// way (QSqlQuery values into QXmlStreamWriter); add, edit and delete on the same
-// database. The database is generated once (in one transaction) beside the
-// benchmark binary and reused by later runs.
+// its yardsticks, interleaved in one run with medians and their ratio:
+//   SQLite      the same rows read with SQLite's C API and written straight as rowset
+//               XML (no record set between): the fastest known way;
+//   PostgreSQL  COPY of the same query to the client (libpq's fastest way out), and
+//               the plan checked for a sort that spills to disk (YM_BENCH_PG names the
+//               server: libpq keywords; the database ymbench_1m is made there once).
+// Beside them the naive Qt way (QSqlQuery values into QXmlStreamWriter), the XML
+// writing alone, and add, edit and delete. The SQLite database is generated once
+// beside the benchmark binary and reused by later runs.
 
 #include "host/server/connection.h"
 #include "host/server/rows.h"
@@ -20,10 +25,18 @@
 #include <QVariant>
 #include <QXmlStreamWriter>
 
-#include <benchmark/benchmark.h>
+#include <QSqlDriver>
 
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,11 +47,15 @@ const QDate kToday(2025, 6, 30); // fixed, so a reused database still fits the r
 const QDate kEnd = kToday.addDays(-30);
 constexpr int kRangeRows = 100'000; // the list's range is chosen to hold about these
 
-const char *const kListSql =
-    "SELECT VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, "
-    "EN_YFBXJE, EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, "
-    "VC_DBJGBH, VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR FROM dovarn_announcement "
-    "WHERE D_WYRQ BETWEEN ? AND ? ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ";
+// The list's own statement, the answer's 25 columns.
+#define YM_LIST_SELECT                                                                             \
+    "SELECT VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, "          \
+    "EN_YFBXJE, EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, "          \
+    "VC_DBJGBH, VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR, L_BBH "                     \
+    "FROM dovarn_announcement "
+#define YM_LIST_ORDER " ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ"
+const char *const kListSql = YM_LIST_SELECT "WHERE D_WYRQ BETWEEN ? AND ?" YM_LIST_ORDER;
+constexpr int kListColumns = 25;
 
 struct Bench
 {
@@ -114,54 +131,255 @@ QSqlQuery runListQuery(Bench &b)
     return query;
 }
 
-void BM_List(benchmark::State &state)
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs ours and the yardstick one after the other in every iteration, so that both
+// meet the same machine; the iteration's time is ours, the counters hold both
+// medians (ms) and their ratio.
+void interleaved(benchmark::State &state, const std::function<std::size_t()> &ours,
+                 const std::function<std::size_t()> &yardstick)
+{
+    std::vector<double> a, b;
+    std::size_t bytesOurs = 0, bytesYardstick = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        bytesOurs = ours();
+        const auto t1 = Clock::now();
+        bytesYardstick = yardstick();
+        const auto t2 = Clock::now();
+        a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        state.SetIterationTime(a.back() / 1000.0);
+    }
+    state.counters["ours_ms"] = median(a);
+    state.counters["yardstick_ms"] = median(b);
+    state.counters["ratio"] = median(b) > 0 ? median(a) / median(b) : 0;
+    state.counters["ours_MB"] = static_cast<double>(bytesOurs) / 1e6;
+    state.counters["yardstick_MB"] = static_cast<double>(bytesYardstick) / 1e6;
+}
+
+// Appends text escaped for a single-quoted attribute, as the rowset writer does.
+void appendEscaped(std::string &out, const char *text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// The SQLite yardstick: the list's rows read with the C API and written straight
+// into the answer's rowset XML, each value as SQLite hands out its text.
+std::size_t cApiList(sqlite3 *db, const Bench &b, const std::string &head)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, kListSql, -1, &statement, nullptr);
+    const QByteArray begin = b.begin.toUtf8(), end = b.end.toUtf8();
+    sqlite3_bind_text(statement, 1, begin.constData(), static_cast<int>(begin.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, end.constData(), static_cast<int>(end.size()), SQLITE_STATIC);
+    std::string out = head;
+    const char *names[kListColumns];
+    for (int i = 0; i < kListColumns; ++i)
+        names[i] = sqlite3_column_name(statement, i);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        out += "<z:row";
+        for (int i = 0; i < kListColumns; ++i) {
+            if (sqlite3_column_type(statement, i) == SQLITE_NULL)
+                continue;
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+            out += ' ';
+            out += names[i];
+            out += "='";
+            appendEscaped(out, text, sqlite3_column_bytes(statement, i));
+            out += '\'';
+        }
+        out += "/>\n";
+    }
+    sqlite3_finalize(statement);
+    out += "</rs:data>\n</xml>\n";
+    return out.size();
+}
+
+// The list against the C-API read written as XML, on SQLite.
+void BM_List_SQLite_vs_CApiXml(benchmark::State &state)
 {
     Bench &b = bench();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const Answer answer = b.server->call("ymDovarn_List", b.listParams);
-        bytes = answer.xml.size();
-        benchmark::DoNotOptimize(answer);
-    }
+    const std::string answer = b.server->call("ymDovarn_List", b.listParams).xml;
+    const std::string head = answer.substr(0, answer.find("<rs:data>") + 10);
+    const QVariant handle = b.bare->db().driver()->handle();
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    interleaved(
+        state, [&] { return b.server->call("ymDovarn_List", b.listParams).xml.size(); },
+        [&] { return cApiList(db, b, head); });
     state.counters["rows"] = static_cast<double>(b.rows->recordCount());
-    state.counters["xml_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// Reads every value of every row of the query and builds nothing.
-std::size_t readEveryValue(QSqlQuery query)
+// --- PostgreSQL
+
+struct PgBench
 {
-    std::size_t n = 0;
-    while (query.next())
-        for (int i = 0; i < 24; ++i)
-            n += query.value(i).isNull() ? 0 : 1;
-    return n;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<PGconn, decltype(&PQfinish)> bare{nullptr, &PQfinish};
+    std::string begin, end, listParams, plan;
+    std::string error; // why the PostgreSQL half cannot run
+};
+
+std::string pgValue(PGconn *conn, const std::string &sql)
+{
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(conn, sql.c_str()), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) == 0)
+        return {};
+    return PQgetvalue(result.get(), 0, 0);
 }
 
-// The bare query: every value of every row read, nothing built.
-void BM_BareQuery(benchmark::State &state)
+PgBench &pgBench()
 {
-    Bench &b = bench();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(readEveryValue(runListQuery(b)));
+    static PgBench p = [] {
+        PgBench p;
+        const QString server = qEnvironmentVariable("YM_BENCH_PG");
+        if (server.isEmpty()) {
+            p.error = "YM_BENCH_PG is not set (libpq keywords of a server, without dbname)";
+            return p;
+        }
+        bench(); // the application object
+        const std::string admin = server.toStdString() + " dbname=postgres";
+        const std::string own = server.toStdString() + " dbname=ymbench_1m";
+        {
+            std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(admin.c_str()),
+                                                              &PQfinish);
+            if (PQstatus(conn.get()) != CONNECTION_OK) {
+                p.error = PQerrorMessage(conn.get());
+                return p;
+            }
+            if (pgValue(conn.get(), "SELECT 1 FROM pg_database WHERE datname = 'ymbench_1m'")
+                    .empty())
+                PQclear(PQexec(conn.get(), "CREATE DATABASE ymbench_1m"));
+        }
+        ServerConfig config;
+        config.backend = ServerConfig::Backend::PostgreSQL;
+        config.pgConnInfo = QString::fromStdString(own);
+        config.sampleOnCreate = false;
+        QString error;
+        p.server = Server::open(config, &error);
+        if (!p.server) {
+            p.error = error.toStdString();
+            return p;
+        }
+        p.server->setCurrentUser(QStringLiteral("admin"));
+        p.bare.reset(PQconnectdb(own.c_str()));
+        // The same memory for sorting as the list's own transaction.
+        PQclear(PQexec(p.bare.get(), "SET work_mem = '256MB'"));
+        if (pgValue(p.bare.get(), "SELECT COUNT(*) FROM dovarn_announcement") == "0") {
+            const std::unique_ptr<Connection> writer = Connection::open(config, &error);
+            QElapsedTimer timer;
+            timer.start();
+            Transaction transaction(*writer, Transaction::Kind::Write);
+            writeSample(*writer, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
+            transaction.commit();
+            writer->run("ANALYZE");
+            std::fprintf(stderr, "generated %d announcements on PostgreSQL in %.1f s\n",
+                         kAnnouncements, timer.elapsed() / 1000.0);
+        }
+        p.end = kEnd.toString(Qt::ISODate).toStdString();
+        p.begin = pgValue(p.bare.get(), "SELECT D_WYRQ FROM dovarn_announcement WHERE D_WYRQ <= '" +
+                                            p.end + "' ORDER BY D_WYRQ DESC LIMIT 1 OFFSET " +
+                                            std::to_string(kRangeRows));
+        p.listParams =
+            "<param ywlb=\"1\" Sclb=\"0\" dtpBegin=\"" + p.begin + "\" dtpEnd=\"" + p.end + "\"/>";
+        const std::unique_ptr<PGresult, decltype(&PQclear)> explain(
+            PQexec(p.bare.get(), (std::string("EXPLAIN (ANALYZE, COSTS OFF) ") +
+                                  YM_LIST_SELECT "WHERE D_WYRQ BETWEEN '" + p.begin + "' AND '" +
+                                  p.end + "'" YM_LIST_ORDER)
+                                     .c_str()),
+            &PQclear);
+        for (int r = 0; r < PQntuples(explain.get()); ++r)
+            p.plan += std::string(PQgetvalue(explain.get(), r, 0)) + "\n";
+        return p;
+    }();
+    return p;
+}
+
+// The PostgreSQL yardstick: COPY of the list's query to the client.
+std::size_t copyList(PgBench &p)
+{
+    const std::string sql = std::string("COPY (") + YM_LIST_SELECT "WHERE D_WYRQ BETWEEN '" +
+                            p.begin + "' AND '" + p.end + "'" YM_LIST_ORDER ") TO STDOUT";
+    PQclear(PQexec(p.bare.get(), sql.c_str()));
+    std::size_t bytes = 0;
+    char *buffer = nullptr;
+    int n;
+    while ((n = PQgetCopyData(p.bare.get(), &buffer, 0)) > 0) {
+        bytes += static_cast<std::size_t>(n);
+        PQfreemem(buffer);
     }
+    while (PGresult *rest = PQgetResult(p.bare.get()))
+        PQclear(rest);
+    return bytes;
 }
 
-// Writing the same rows as rowset XML.
+// The list against COPY of the same query, on PostgreSQL; refused when the plan
+// sorts on disk.
+void BM_List_PostgreSQL_vs_Copy(benchmark::State &state)
+{
+    PgBench &p = pgBench();
+    if (!p.error.empty()) {
+        state.SkipWithError(p.error.c_str());
+        return;
+    }
+    if (p.plan.find("external") != std::string::npos || p.plan.find("Disk:") != std::string::npos) {
+        std::fprintf(stderr, "%s", p.plan.c_str());
+        state.SkipWithError("the list's plan sorts on disk");
+        return;
+    }
+    interleaved(
+        state, [&] { return p.server->call("ymDovarn_List", p.listParams).xml.size(); },
+        [&] { return copyList(p); });
+    state.counters["sorts_in_plan"] =
+        static_cast<double>(std::count(p.plan.begin(), p.plan.end(), '\n') > 0 &&
+                                    p.plan.find("Sort") != std::string::npos
+                                ? 1
+                                : 0);
+}
+
+// Writing the list's rows as rowset XML, alone.
 void BM_WriteXml(benchmark::State &state)
 {
     Bench &b = bench();
     for (auto _ : state)
         benchmark::DoNotOptimize(ym::ado::writeRowsetXml(*b.rows));
-}
-
-// The two together, measured as one: the list's target is at most twice this.
-void BM_BareQueryPlusWriteXml(benchmark::State &state)
-{
-    Bench &b = bench();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(readEveryValue(runListQuery(b)));
-        benchmark::DoNotOptimize(ym::ado::writeRowsetXml(*b.rows));
-    }
 }
 
 // The naive Qt way: each value's QVariant text into QXmlStreamWriter.
@@ -179,7 +397,7 @@ void BM_NaiveQtList(benchmark::State &state)
         xml.writeStartElement(QStringLiteral("rs:data"));
         while (query.next()) {
             xml.writeStartElement(QStringLiteral("z:row"));
-            for (int i = 0; i < 24; ++i) {
+            for (int i = 0; i < kListColumns; ++i) {
                 const QVariant v = query.value(i);
                 if (!v.isNull())
                     xml.writeAttribute(names[i], v.toString());
@@ -260,10 +478,15 @@ void BM_Delete(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_List_SQLite_vs_CApiXml)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK(BM_List_PostgreSQL_vs_Copy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 BENCHMARK(BM_WriteXml)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BareQueryPlusWriteXml)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_NaiveQtList)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Add)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit)->Unit(benchmark::kMillisecond);

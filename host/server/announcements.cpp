@@ -53,6 +53,7 @@ const Field kOldWyrq{"wyrq", "原违约日期"};
 const Field kCfjy{"cfjy", "重复校验标志"};
 const Field kZqnm{"zqnm", "证券内码"};
 const Field kClbz{"L_CLBZ", "处理标志"};
+const Field kBbh{"L_BBH", "记录版本"};
 
 constexpr int kIsinLength = 32;
 constexpr int kTextLength = 200;
@@ -65,7 +66,9 @@ constexpr int kAutomatic = 2;
 
 // The list's fields in the list's column order; the item answers the same columns
 // under the names its reader uses.
-constexpr std::array<OutField, 24> kListFields{{{"VC_ISIN", Kind::Text, kIsinLength},
+// The row version travels as a hidden field: the record set keeps it for the edit,
+// the grid shows no column for it.
+constexpr std::array<OutField, 25> kListFields{{{"VC_ISIN", Kind::Text, kIsinLength},
                                                 {"VC_ZQDM", Kind::Text, 20},
                                                 {"VC_ZQJC", Kind::Text, 100},
                                                 {"L_SCLB", Kind::Int},
@@ -88,11 +91,12 @@ constexpr std::array<OutField, 24> kListFields{{{"VC_ISIN", Kind::Text, kIsinLen
                                                 {"L_SFZTGZ", Kind::Int},
                                                 {"VC_BZ", Kind::Text, kTextLength},
                                                 {"L_CLBZ", Kind::Int},
-                                                {"VC_LLR", Kind::Text, 32}}};
+                                                {"VC_LLR", Kind::Text, 32},
+                                                {"L_BBH", Kind::Int, 0, true}}};
 
 // The item's reader spells four of the names in its own case.
-constexpr std::array<OutField, 24> kItemFields = [] {
-    std::array<OutField, 24> fields = kListFields;
+constexpr std::array<OutField, 25> kItemFields = [] {
+    std::array<OutField, 25> fields = kListFields;
     fields[1].name = "vc_zqdm";
     fields[2].name = "vc_zqjc";
     fields[3].name = "l_SCLB";
@@ -104,6 +108,8 @@ constexpr std::array<OutField, 24> kItemFields = [] {
     "VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, "      \
     "EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, "          \
     "VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR"
+// What the list and the item answer: the columns and the row version.
+#define YM_ANNOUNCEMENT_ANSWER YM_ANNOUNCEMENT_COLUMNS ", L_BBH"
 
 // --- values for binding: dates as "yyyy-MM-dd" (PostgreSQL reads them as dates,
 // SQLite keeps the text), amounts as exact decimal text.
@@ -164,6 +170,9 @@ struct SaveDocument
     DateTime oldWyrq;
     std::int32_t clbz = 0;
     std::int32_t zqnm = 0;
+    // The row version the edited record had when it was read; none from callers
+    // that do not send it.
+    std::optional<std::int32_t> version;
 };
 
 SaveDocument readSaveDocument(Session &session, const ParamDocument &params, bool edit)
@@ -194,6 +203,8 @@ SaveDocument readSaveDocument(Session &session, const ParamDocument &params, boo
         doc.oldSclb = readInteger(params, kOldSclb);
         doc.oldWyrq = readDate(params, kOldWyrq);
         doc.clbz = readClbz(params);
+        if (params.has(kBbh.attribute))
+            doc.version = readOptionalInteger(params, kBbh);
     } else {
         for (const Field &f : {kScdm, kOldSclb, kOldWyrq, kClbz})
             params.require(f);
@@ -234,13 +245,19 @@ Security bondForSave(Session &session, const SaveDocument &doc)
     return {query.value(0).toString(), query.value(1).toString()};
 }
 
-// The ID of the record with the key, if any.
-std::optional<std::int32_t> findRecord(Session &session, const QString &isin, std::int32_t sclb,
+struct StoredRecord
+{
+    std::int32_t id;
+    std::int32_t version;
+};
+
+// The ID and row version of the record with the key, if any.
+std::optional<StoredRecord> findRecord(Session &session, const QString &isin, std::int32_t sclb,
                                        DateTime wyrq, int clbz)
 {
     QSqlQuery query = session.connection.prepare(
-        "SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
-        "AND L_CLBZ = ?");
+        "SELECT ID, L_BBH FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? "
+        "AND D_WYRQ = ? AND L_CLBZ = ?");
     query.addBindValue(isin);
     query.addBindValue(sclb);
     query.addBindValue(bindDate(wyrq));
@@ -248,7 +265,12 @@ std::optional<std::int32_t> findRecord(Session &session, const QString &isin, st
     exec(query);
     if (!query.next())
         return std::nullopt;
-    return query.value(0).toInt();
+    return StoredRecord{query.value(0).toInt(), query.value(1).toInt()};
+}
+
+[[noreturn]] void changedMeanwhile()
+{
+    fail(Status::NotFound, "该记录已被其他用户修改，请刷新后重试。");
 }
 
 [[noreturn]] void duplicate(const SaveDocument &doc)
@@ -305,18 +327,22 @@ Answer announcementList(Session &session, const ParamDocument &params)
     const DateTime begin = readDate(params, kBegin);
     const DateTime end = readDate(params, kEnd);
 
-    QSqlQuery query = session.connection.prepare(
-        sclb == 0 ? "SELECT " YM_ANNOUNCEMENT_COLUMNS " FROM dovarn_announcement "
-                    "WHERE D_WYRQ BETWEEN ? AND ? ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ"
-                  : "SELECT " YM_ANNOUNCEMENT_COLUMNS " FROM dovarn_announcement "
-                    "WHERE L_SCLB = ? AND D_WYRQ BETWEEN ? AND ? "
-                    "ORDER BY D_WYRQ DESC, VC_ISIN, L_CLBZ");
+    const char *sql = sclb == 0 ? "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                                  "WHERE D_WYRQ BETWEEN ? AND ? "
+                                  "ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ"
+                                : "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                                  "WHERE L_SCLB = ? AND D_WYRQ BETWEEN ? AND ? "
+                                  "ORDER BY D_WYRQ DESC, VC_ISIN, L_CLBZ";
+    // PostgreSQL may choose to sort the range rather than read it in the index's
+    // order; the sort then stays in memory (the default 4 MB spills to disk).
+    if (session.connection.dialect() == Dialect::PostgreSQL)
+        session.connection.run("SET LOCAL work_mem = '256MB'");
+    std::vector<SqlParam> bound;
     if (sclb != 0)
-        query.addBindValue(sclb);
-    query.addBindValue(bindDate(begin));
-    query.addBindValue(bindDate(end));
-    exec(query);
-    return Answer{0, answerRows(query, kListFields), {}};
+        bound.emplace_back(std::int64_t{sclb});
+    bound.emplace_back(formatDate(begin));
+    bound.emplace_back(formatDate(end));
+    return Answer{0, answerRowsNative(session.connection, sql, bound, kListFields), {}};
 }
 
 Answer announcementItem(Session &session, const ParamDocument &params)
@@ -326,14 +352,14 @@ Answer announcementItem(Session &session, const ParamDocument &params)
     requireMarket(session, sclb, kSclb);
     const DateTime wyrq = readDate(params, kWyrq);
 
-    QSqlQuery query = session.connection.prepare(
-        "SELECT " YM_ANNOUNCEMENT_COLUMNS " FROM dovarn_announcement "
-        "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? ORDER BY L_CLBZ");
-    query.addBindValue(bindText(isin));
-    query.addBindValue(sclb);
-    query.addBindValue(bindDate(wyrq));
-    exec(query);
-    return Answer{0, answerRows(query, kItemFields), {}};
+    const SqlParam bound[] = {isin, std::int64_t{sclb}, formatDate(wyrq)};
+    return Answer{0,
+                  answerRowsNative(session.connection,
+                                   "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                                   "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
+                                   "ORDER BY L_CLBZ",
+                                   bound, kItemFields),
+                  {}};
 }
 
 Answer announcementAdd(Session &session, const ParamDocument &params)
@@ -374,38 +400,48 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
     const Security security = bondForSave(session, doc);
 
     const QString oldIsin = bindText(doc.scdm);
-    const std::optional<std::int32_t> id =
+    const std::optional<StoredRecord> stored =
         findRecord(session, oldIsin, doc.oldSclb, doc.oldWyrq, doc.clbz);
-    if (!id)
+    if (!stored)
         fail(Status::NotFound, "要修改的债券违约公告记录不存在（" +
                                    describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
                                    "），可能已被他人修改或删除");
+    // Optimistic concurrency: the edit is refused when the record changed since the
+    // caller read it.
+    if (doc.version && *doc.version != stored->version)
+        changedMeanwhile();
     const bool moves = doc.isin != doc.scdm || doc.sclb != doc.oldSclb || doc.wyrq != doc.oldWyrq;
     if (moves && findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, doc.clbz))
         duplicate(doc);
 
-    // The old key stays in the condition: a row another session moved meanwhile is
-    // not this row any more.
+    // The old key and the version just read stay in the condition: a row another
+    // session moved or changed meanwhile is not this row any more. Every edit
+    // counts the version up.
     QSqlQuery update = session.connection.prepare(
         "UPDATE dovarn_announcement SET VC_ISIN = ?, VC_ZQDM = ?, VC_ZQJC = ?, L_SCLB = ?, "
         "D_YWRQ = ?, D_FBRQ = ?, D_WYRQ = ?, D_CXWY = ?, VC_WYJD = ?, EN_YFBXJE = ?, "
         "EN_YFLXJE = ?, EN_YFBJJE = ?, EN_SJJE = ?, EN_LXJE = ?, EN_BJJE = ?, EN_EWBCJE = ?, "
         "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
-        "VC_LLR = ? "
-        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? RETURNING ID");
+        "VC_LLR = ?, L_BBH = L_BBH + 1 "
+        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? "
+        "AND L_BBH = ? RETURNING ID");
     bindValues(update, doc, security);
     update.addBindValue(session.user); // VC_LLR
-    update.addBindValue(*id);
+    update.addBindValue(stored->id);
     update.addBindValue(oldIsin);
     update.addBindValue(doc.oldSclb);
     update.addBindValue(bindDate(doc.oldWyrq));
     update.addBindValue(doc.clbz);
+    update.addBindValue(stored->version);
     execWrite(session, update, doc);
-    if (!update.next())
+    if (!update.next()) {
+        if (doc.version)
+            changedMeanwhile();
         fail(Status::NotFound, "要修改的债券违约公告记录已被他人修改或删除（" +
                                    describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
                                    "）");
-    return Answer{*id, {}, {}};
+    }
+    return Answer{stored->id, {}, {}};
 }
 
 Answer announcementDelete(Session &session, const ParamDocument &params)

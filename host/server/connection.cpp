@@ -4,9 +4,13 @@
 #include "host/server/pgconninfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QUrl>
 #include <QUuid>
+
+#include <optional>
 
 namespace ym::server {
 
@@ -14,6 +18,116 @@ Connection::Connection(QString name, Dialect dialect)
     : m_name(std::move(name))
     , m_dialect(dialect)
 {}
+
+namespace {
+
+constexpr char kSqliteHeader[] = "SQLite format 3"; // and a NUL: the first 16 bytes
+
+// What an existing SQLite file must be before it is opened: not empty, and an SQLite
+// database. A damaged file is never taken for a new one (which would get the sample).
+bool checkExistingSqliteFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (file.size() == 0) {
+        *error = QStringLiteral("数据库文件 %1 是空文件（0 字节），不是本程序的数据库；"
+                                "请恢复备份，或指定一个不存在的文件以新建数据库")
+                     .arg(path);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取数据库文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.read(sizeof kSqliteHeader) != QByteArray(kSqliteHeader, sizeof kSqliteHeader)) {
+        *error = QStringLiteral("文件 %1 不是 SQLite 数据库，不是本程序的数据库").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Connection::openSqlite(const ServerConfig &config, QString *error)
+{
+    const QString &path = config.sqlitePath;
+    if (path.isEmpty()) {
+        *error = QStringLiteral("未指定数据库文件");
+        return false;
+    }
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    m_newFile = !info.exists();
+    if (m_newFile) {
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("无法创建数据库文件夹 %1").arg(folder);
+            return false;
+        }
+    } else if (!checkExistingSqliteFile(path, error)) {
+        return false;
+    }
+
+    // A file that cannot be written (its permissions, its folder's, a read-only
+    // mount) is opened read-only, so that it can still be read. Without a writable
+    // folder SQLite cannot make the shared-memory file WAL mode reads through, so such
+    // a file is opened as immutable: nobody can change it there either.
+    const bool folderWritable = QFileInfo(folder).isWritable();
+    m_readOnly = !m_newFile && (!info.isWritable() || !folderWritable);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    QString name = path;
+    if (m_readOnly) {
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (!folderWritable) {
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            name = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                   QStringLiteral("?immutable=1");
+        }
+    }
+    m_db.setDatabaseName(name);
+    m_db.setConnectOptions(options);
+    if (!m_db.open()) {
+        *error = QStringLiteral("无法打开数据库：%1").arg(m_db.lastError().text());
+        return false;
+    }
+    // An existing file must hold this program's schema before anything changes it
+    // (even the journal mode is written into the file).
+    if (!m_newFile) {
+        QSqlQuery schema =
+            prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+        exec(schema);
+        if (!schema.next()) {
+            *error =
+                QStringLiteral("文件 %1 是 SQLite 数据库，但不是本程序的数据库（没有结构版本表）")
+                    .arg(path);
+            return false;
+        }
+    }
+    if (!m_readOnly)
+        run("PRAGMA journal_mode=WAL");
+    run("PRAGMA foreign_keys=ON");
+    // Lists read many rows by index: mapped pages and in-memory sorting save a system
+    // call per page and a temporary file per sort.
+    run("PRAGMA mmap_size=1073741824");
+    run("PRAGMA temp_store=MEMORY");
+    return true;
+}
+
+bool Connection::openPostgres(const ServerConfig &config, QString *error)
+{
+    const std::optional<PgConnInfo> pg = parsePgConnInfo(config.pgConnInfo, error);
+    if (!pg)
+        return false;
+    m_db.setHostName(pg->host);
+    m_db.setPort(pg->port);
+    m_db.setDatabaseName(pg->dbname);
+    m_db.setUserName(pg->user);
+    m_db.setConnectOptions(pg->connectOptions);
+    if (!m_db.open()) {
+        *error = QStringLiteral("无法打开数据库：%1").arg(m_db.lastError().text());
+        return false;
+    }
+    run("SET client_encoding TO 'UTF8'");
+    return true;
+}
 
 std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString *error)
 {
@@ -23,59 +137,18 @@ std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString
         *error = QStringLiteral("数据库驱动 %1 不可用").arg(driver);
         return nullptr;
     }
-
-    std::optional<PgConnInfo> pg;
-    if (sqlite) {
-        if (config.sqlitePath.isEmpty()) {
-            *error = QStringLiteral("未指定数据库文件");
-            return nullptr;
-        }
-        const QString folder = QFileInfo(config.sqlitePath).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            *error = QStringLiteral("无法创建数据库文件夹 %1").arg(folder);
-            return nullptr;
-        }
-    } else {
-        pg = parsePgConnInfo(config.pgConnInfo, error);
-        if (!pg)
-            return nullptr;
-    }
-
     std::unique_ptr<Connection> connection(new Connection(
         QStringLiteral("ymserver-") + QUuid::createUuid().toString(QUuid::WithoutBraces),
         sqlite ? Dialect::SQLite : Dialect::PostgreSQL));
-    QSqlDatabase &db = connection->m_db;
-    db = QSqlDatabase::addDatabase(driver, connection->m_name);
-    if (sqlite) {
-        db.setDatabaseName(config.sqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    } else {
-        db.setHostName(pg->host);
-        db.setPort(pg->port);
-        db.setDatabaseName(pg->dbname);
-        db.setUserName(pg->user);
-        db.setConnectOptions(pg->connectOptions);
-    }
-    if (!db.open()) {
-        *error = QStringLiteral("无法打开数据库：%1").arg(db.lastError().text());
-        return nullptr;
-    }
+    connection->m_db = QSqlDatabase::addDatabase(driver, connection->m_name);
     try {
-        if (sqlite) {
-            connection->run("PRAGMA journal_mode=WAL");
-            connection->run("PRAGMA foreign_keys=ON");
-            // Lists read many rows by index: mapped pages and in-memory sorting save
-            // a system call per page and a temporary file per sort.
-            connection->run("PRAGMA mmap_size=1073741824");
-            connection->run("PRAGMA temp_store=MEMORY");
-        } else {
-            connection->run("SET client_encoding TO 'UTF8'");
-        }
+        if (sqlite ? connection->openSqlite(config, error)
+                   : connection->openPostgres(config, error))
+            return connection;
     } catch (const MethodError &e) {
         *error = QString::fromStdString(e.what());
-        return nullptr;
     }
-    return connection;
+    return nullptr;
 }
 
 Connection::~Connection()
@@ -125,8 +198,19 @@ bool isUniqueViolation(const QSqlError &error, Dialect dialect)
            (code == u"19" && error.databaseText().contains(u"UNIQUE"));
 }
 
+bool isReadOnlyRefusal(const QSqlError &error)
+{
+    // PostgreSQL's read_only_sql_transaction; SQLITE_READONLY and its extended codes.
+    const QString code = error.nativeErrorCode();
+    bool isNumber = false;
+    const int sqliteCode = code.toInt(&isNumber);
+    return code == u"25006" || (isNumber && (sqliteCode & 0xFF) == 8);
+}
+
 void databaseFailure(const QSqlError &error)
 {
+    if (isReadOnlyRefusal(error))
+        fail(Status::DatabaseError, kReadOnlyText);
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();

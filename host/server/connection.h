@@ -22,7 +22,9 @@ class Connection final
 {
 public:
     // Null with the reason in *error. SQLite: creates the file's folder, WAL mode,
-    // foreign keys on, memory-mapped reads, waits up to 5 s for another writer.
+    // foreign keys on, memory-mapped reads, waits up to 5 s for another writer; an
+    // existing file must be an SQLite database (an empty one is refused), and one
+    // that cannot be written is opened read-only.
     static std::unique_ptr<Connection> open(const ServerConfig &config, QString *error);
     ~Connection();
     Connection(const Connection &) = delete;
@@ -30,6 +32,11 @@ public:
 
     QSqlDatabase &db() { return m_db; }
     Dialect dialect() const { return m_dialect; }
+    // SQLite: whether the file did not exist before this connection made it.
+    bool isNewFile() const { return m_newFile; }
+    // SQLite: whether the file, its folder or its volume cannot be written, so
+    // the connection only reads.
+    bool isReadOnly() const { return m_readOnly; }
 
     // A statement prepared on this connection; throws MethodError(DatabaseError).
     QSqlQuery prepare(const char *sql);
@@ -39,11 +46,19 @@ public:
 
 private:
     Connection(QString name, Dialect dialect);
+    bool openSqlite(const ServerConfig &config, QString *error);
+    bool openPostgres(const ServerConfig &config, QString *error);
 
     QString m_name;
     Dialect m_dialect;
     QSqlDatabase m_db;
+    bool m_newFile = false;
+    bool m_readOnly = false;
 };
+
+// Why a write to a read-only database was refused.
+inline constexpr const char *kReadOnlyText =
+    "数据库是只读的（文件、所在文件夹或磁盘不可写，或数据库设为只读），只能查看，不能修改数据";
 
 // Runs a prepared statement; throws MethodError(DatabaseError) with the driver's text.
 void exec(QSqlQuery &query);

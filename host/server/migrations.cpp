@@ -79,6 +79,26 @@ int latestSchemaVersion()
     return static_cast<int>(migrations().size());
 }
 
+namespace {
+
+// The schema version the database holds: 0 without the version table.
+int schemaVersion(Connection &connection)
+{
+    QSqlQuery table = connection.prepare(
+        connection.dialect() == Dialect::SQLite
+            ? "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'"
+            : "SELECT 1 FROM pg_catalog.pg_tables WHERE tablename = 'schema_version' "
+              "AND schemaname = current_schema()");
+    exec(table);
+    if (!table.next())
+        return 0;
+    QSqlQuery query = connection.prepare("SELECT MAX(version) FROM schema_version");
+    exec(query);
+    return query.next() && !query.value(0).isNull() ? query.value(0).toInt() : 0;
+}
+
+} // namespace
+
 int migrate(Connection &connection, bool sample)
 {
     std::vector<Migration> const *all = nullptr;
@@ -87,6 +107,26 @@ int migrate(Connection &connection, bool sample)
     } catch (const std::exception &e) {
         fail(Status::DatabaseError, e.what());
     }
+    const int latest = static_cast<int>(all->size());
+
+    // Most opens find the schema up to date: a read, without the write lock (which a
+    // read-only file could not take).
+    int current = 0;
+    {
+        Transaction look(connection, Transaction::Kind::Read);
+        current = schemaVersion(connection);
+        look.commit();
+    }
+    if (current > latest)
+        fail(Status::DatabaseError, "数据库的结构版本 " + std::to_string(current) +
+                                        " 比本程序支持的版本 " + std::to_string(latest) +
+                                        " 新，请升级程序");
+    if (current == latest)
+        return current;
+    if (connection.isReadOnly())
+        fail(Status::DatabaseError, "数据库是只读的，无法把它的结构从版本 " +
+                                        std::to_string(current) + " 升级到 " +
+                                        std::to_string(latest));
 
     Transaction transaction(connection, Transaction::Kind::Write);
     // Two first uses of one PostgreSQL database at once: the second waits here and
@@ -95,17 +135,7 @@ int migrate(Connection &connection, bool sample)
         connection.run("SELECT pg_advisory_xact_lock(74300501)");
     connection.run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL "
                    "PRIMARY KEY)");
-    int current = 0;
-    {
-        QSqlQuery query = connection.prepare("SELECT MAX(version) FROM schema_version");
-        exec(query);
-        if (query.next() && !query.value(0).isNull())
-            current = query.value(0).toInt();
-    }
-    if (current > static_cast<int>(all->size()))
-        fail(Status::DatabaseError, "数据库的结构版本 " + std::to_string(current) +
-                                        " 比本程序支持的版本 " + std::to_string(all->size()) +
-                                        " 新，请升级程序");
+    current = schemaVersion(connection); // another session may have migrated meanwhile
     for (const Migration &migration : *all) {
         if (migration.version <= current)
             continue;

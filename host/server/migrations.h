@@ -22,8 +22,10 @@ int latestSchemaVersion();
 
 // Applies every migration the database lacks, all in one transaction, and, when
 // the database had no schema yet and `sample` is set, writes the generated sample in
-// the same transaction: a first use that fails leaves the database as it was.
-// Answers the version the database had before. Throws MethodError.
+// the same transaction: a first use that fails leaves the database as it was. A
+// database that is up to date is only read. Refuses an existing SQLite file without
+// the schema (another program's database) and a read-only database that would need
+// a migration. Answers the version the database had before. Throws MethodError.
 int migrate(Connection &connection, bool sample);
 
 // Splits a migration file at its "-- @migration N" lines and each block into

@@ -5,8 +5,10 @@
 
 #include "host/server/methoderror.h"
 #include "host/server/server.h"
+#include "host/server/xmlchars.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace ym::server {
 
@@ -73,13 +75,146 @@ const Decimal kMaxAmount{999999999999999, 4}; // 99999999999.9999
 
 } // namespace
 
+namespace {
+
+// The value of one numeric character reference ("#65", "#x41"); nullopt when it is
+// not one.
+std::optional<char32_t> characterReference(std::string_view name)
+{
+    const bool hex = name.size() > 1 && name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8)
+        return std::nullopt;
+    char32_t value = 0;
+    for (const char c : digits) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    return value;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Expands the references of a text as XML 1.0 defines them: the five predefined
+// entities and character references to XML characters. Anything else, a raw "<" and
+// a character XML forbids are refused; `where` names the place in the message
+// ("参数 VC_BZ 的值").
+std::string expandStrictly(std::string_view raw, const std::string &where)
+{
+    if (const std::optional<BadXmlChar> bad = findNonXmlChar(raw))
+        badParameter(where + "含有 XML 不允许的字符（" + describe(*bad) + "，第 " +
+                     std::to_string(bad->character + 1) + " 个字符）");
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '<')
+            badParameter(where + "含有未转义的“<”");
+        if (c != '&') {
+            out += c;
+            continue;
+        }
+        const std::size_t end = raw.find(';', i + 1);
+        if (end == std::string_view::npos)
+            badParameter(where + "含有不完整的实体引用");
+        const std::string_view name = raw.substr(i + 1, end - i - 1);
+        const std::string reference = "“&" + std::string(name) + ";”";
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (!name.empty() && name[0] == '#') {
+            const std::optional<char32_t> value = characterReference(name);
+            if (!value)
+                badParameter(where + "含有无效的字符引用" + quoted(reference));
+            if (!isXmlChar(*value))
+                badParameter(where + "含有字符引用" + reference + "，它指向 XML 不允许的字符");
+            appendUtf8(out, *value);
+        } else {
+            badParameter(where + "含有未定义的实体" + quoted(reference));
+        }
+        i = end;
+    }
+    return out;
+}
+
+// Refuses what XML 1.0 calls ill-formed but pugixml lets through, and expands the
+// references pugixml was told to leave alone, node by node.
+void checkStrictly(pugi::xml_node node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        switch (child.type()) {
+        case pugi::node_doctype:
+            // Entities a DTD declares would be neither expanded nor refusable.
+            badParameter("参数文档不能含有文档类型声明（DOCTYPE）");
+        case pugi::node_pcdata:
+            child.set_value(expandStrictly(child.value(), "参数文档的文本").c_str());
+            break;
+        case pugi::node_element: {
+            std::unordered_set<std::string_view> names;
+            for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+                const std::string name = a.name();
+                if (!names.insert(a.name()).second)
+                    badParameter("参数 " + name + " 重复出现");
+                a.set_value(expandStrictly(a.value(), "参数 " + name + " 的值").c_str());
+            }
+            checkStrictly(child);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
 ParamDocument::ParamDocument(std::string_view xml)
 {
+    // References stay unexpanded for checkStrictly, which expands them itself; the
+    // document type is kept so that it can be refused.
+    constexpr unsigned kFlags = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype;
     const pugi::xml_parse_result result =
-        m_document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        m_document.load_buffer(xml.data(), xml.size(), kFlags, pugi::encoding_utf8);
     if (!result)
         badParameter("参数文档不是有效的 XML（第 " + std::to_string(result.offset + 1) +
                      " 个字节处：" + result.description() + "）");
+    checkStrictly(m_document);
+    // Names, comments and processing instructions: what no node check saw.
+    if (const std::optional<BadXmlChar> bad = findNonXmlChar(xml))
+        badParameter("参数文档含有 XML 不允许的字符（" + describe(*bad) + "，第 " +
+                     std::to_string(bad->offset + 1) + " 个字节处）");
     m_root = m_document.document_element();
     if (!m_root)
         badParameter("参数文档没有根元素");

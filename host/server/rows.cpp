@@ -4,6 +4,7 @@
 #include "host/server/methoderror.h"
 #include "host/server/params.h"
 #include "host/server/server.h"
+#include "host/server/xmlchars.h"
 
 #include "platform/ado/rowsetxml.h"
 
@@ -88,6 +89,7 @@ std::vector<ado::FieldDef> fieldDefs(std::span<const OutField> fields)
     for (const OutField &f : fields) {
         ado::FieldDef def;
         def.name = std::string(f.name);
+        def.hidden = f.hidden;
         switch (f.kind) {
         case Kind::Text:
             def.type = ado::FieldType::Text;
@@ -117,6 +119,7 @@ ado::RecordSetPtr readRows(QSqlQuery &query, std::span<const OutField> fields)
 {
     ado::RecordSetBuilder builder(fieldDefs(fields));
     const int count = static_cast<int>(fields.size());
+    std::string scratch;
     while (query.next()) {
         builder.appendRow();
         for (int i = 0; i < count; ++i) {
@@ -127,7 +130,8 @@ ado::RecordSetPtr readRows(QSqlQuery &query, std::span<const OutField> fields)
             switch (field.kind) {
             case Kind::Text: {
                 const QByteArray text = value.toString().toUtf8();
-                builder.setText(i, std::string_view(text.data(), text.size()));
+                builder.setText(i,
+                                xmlSafeText(std::string_view(text.data(), text.size()), scratch));
                 break;
             }
             case Kind::Int: {

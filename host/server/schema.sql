@@ -26,6 +26,14 @@
 --   transaction: portable, and on PostgreSQL the row lock orders concurrent adds.
 -- * The dictionary "用户列表" is the users table itself (the view dictionary_entries
 --   joins it to the other dictionaries), so users are kept in one place.
+-- * Every announcement carries a row version L_BBH, counted up by every edit. An edit
+--   that names the version it read is refused when the row has moved on since, so a
+--   stale dialog never overwrites another user's change (optimistic concurrency:
+--   nothing is locked while a dialog is open).
+-- * The list reads a default-date range newest first, in the order (D_WYRQ DESC,
+--   VC_ISIN, L_SCLB, L_CLBZ), or one market's range in (D_WYRQ DESC, VC_ISIN, L_CLBZ).
+--   Indexes in exactly these orders let both engines read the rows in order instead of
+--   sorting them (PostgreSQL spilled a sort of 100,000 rows to disk).
 -- * Migrations: each "@migration N" block below runs once, in one transaction, and
 --   schema_version records it. Append new blocks; never change an applied one.
 
@@ -114,3 +122,14 @@ CREATE TABLE id_counter (
 );
 
 INSERT INTO id_counter (name, value) VALUES ('dovarn_announcement', 0);
+
+-- @migration 2
+
+ALTER TABLE dovarn_announcement ADD COLUMN L_BBH INTEGER NOT NULL DEFAULT 1;
+
+DROP INDEX dovarn_announcement_date;
+CREATE INDEX dovarn_announcement_list_order
+    ON dovarn_announcement (D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ);
+DROP INDEX dovarn_announcement_market_date;
+CREATE INDEX dovarn_announcement_market_order
+    ON dovarn_announcement (L_SCLB, D_WYRQ DESC, VC_ISIN, L_CLBZ);

@@ -5,6 +5,8 @@
 #include "host/server/methods.h"
 #include "host/server/migrations.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <exception>
@@ -25,16 +27,29 @@ Server::~Server() = default;
 
 std::unique_ptr<Server> Server::open(const ServerConfig &config, QString *error)
 {
+    const bool sqlite = config.backend == ServerConfig::Backend::SQLite;
+    const bool fileExisted = sqlite && QFileInfo::exists(config.sqlitePath);
     QString reason;
     auto impl = std::make_unique<Impl>();
     impl->connection = Connection::open(config, &reason);
     if (impl->connection) {
+        Connection &connection = *impl->connection;
+        // The sample only ever goes into a SQLite file made just now, never into an
+        // existing one, whatever state it is in.
+        const bool sample = config.sampleOnCreate && (!sqlite || connection.isNewFile());
         try {
-            migrate(*impl->connection, config.sampleOnCreate);
+            migrate(connection, sample);
             return std::unique_ptr<Server>(new Server(std::move(impl)));
         } catch (const std::exception &e) {
             reason = QStringLiteral("无法建立数据库结构：%1").arg(QString::fromStdString(e.what()));
         }
+    }
+    impl.reset();
+    // A first use that failed leaves no empty file behind, which the next open would
+    // refuse as damaged.
+    if (sqlite && !fileExisted) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(config.sqlitePath + QLatin1String(suffix));
     }
     if (error != nullptr)
         *error = reason;
@@ -62,6 +77,8 @@ Answer Server::call(std::string_view methodName, std::string_view params)
     const Method *method = findMethod(methodName);
     if (method == nullptr)
         return Answer{Status::UnknownMethod, {}, "未知的业务方法：" + std::string(methodName)};
+    if (method->kind == Transaction::Kind::Write && m_impl->connection->isReadOnly())
+        return Answer{Status::DatabaseError, {}, kReadOnlyText};
     try {
         const ParamDocument document(params);
         Transaction transaction(*m_impl->connection, method->kind);

@@ -20,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ym::ado {
 
@@ -45,5 +46,33 @@ YMRT_EXPORT RecordSetPtr tryReadRowsetXml(std::string_view xml, std::string *err
 // Writes the fields and the rows of the view's current filter and sort, in view
 // order, as UTF-8 rowset XML.
 YMRT_EXPORT std::string writeRowsetXml(const RecordSet &view);
+
+// Writes rowset XML row by row, for rows that need no record set in between (a
+// database cursor's): the schema of the fields first, then per row its values in
+// any order, each at most once; a field given no value is Null. Each value must fit
+// its field's type (text for Text, integer for the integer types and Boolean,
+// floating for Float, decimal for Decimal and Currency, date for Date and
+// DateTime). writeRowsetXml writes through it too, so both give the same text.
+class YMRT_EXPORT RowsetXmlStream final
+{
+public:
+    explicit RowsetXmlStream(const std::vector<FieldDef> &fields, std::size_t expectedRows = 0);
+
+    void beginRow();
+    void endRow();
+    void text(int field, std::string_view utf8);
+    void integer(int field, std::int64_t value);
+    void floating(int field, double value);
+    void decimal(int field, std::int64_t unscaled, int scale);
+    void date(int field, ym::DateTime value);
+
+    // The whole document; the stream is spent afterwards.
+    std::string finish();
+
+private:
+    std::vector<FieldDef> m_fields;
+    std::vector<std::string> m_openers; // " NAME='" per field
+    std::string m_out;
+};
 
 } // namespace ym::ado

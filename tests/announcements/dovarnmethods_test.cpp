@@ -169,6 +169,16 @@ TEST(DovarnDocuments, SaveDocumentHasItsTwentySixAttributesInOrder)
     EXPECT_EQ(root.attributes, expected);
 }
 
+TEST(DovarnDocuments, SaveDocumentCarriesTheRowVersionLastWhenKnown)
+{
+    SaveValues v = sampleSave();
+    v.origVersion = QStringLiteral("7");
+    const auto root = ReadRoot(SaveDocument(v));
+    ASSERT_EQ(root.names().size(), 27u);
+    EXPECT_EQ(root.names().back(), "L_BBH");
+    EXPECT_EQ(root["L_BBH"], "7");
+}
+
 TEST(DovarnDocuments, SaveDocumentMarksAChangedMarketCode)
 {
     struct Case

@@ -527,6 +527,38 @@ TEST_F(EditDialog, ARefusedSaveKeepsTheDialogOpenWithTheEntries)
     EXPECT_FALSE(boxes.shown[0].text.isEmpty());
 }
 
+TEST_F(EditDialog, AnEditOfARecordChangedMeanwhileIsRefusedAndKeepsTheEntries)
+{
+    const Bond bond = bondAt(3);
+    const ym::Variant key = addRecord(bond, date(2019, 4, 2), QString());
+    bool stayedOpen = false;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        dialog.cbbbz->setFocus();
+        dialog.cbbbz->clear();
+        typeText(dialog.cbbbz, QStringLiteral("我的修改"));
+        // Another user saves the same record while the dialog is open.
+        server.queryValue(QStringLiteral("UPDATE dovarn_announcement SET VC_BZ = ?, "
+                                         "L_BBH = L_BBH + 1 WHERE VC_ISIN = ?"),
+                          {QStringLiteral("他人的修改"), bond.isin});
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("我的修改"));
+    });
+    EXPECT_FALSE(ShowEditDialog(key));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("修改数据"));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("该记录已被其他用户修改，请刷新后重试。"));
+    const auto edits = server.callsOf("ymDovarn_Edit");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].status, -3);
+    EXPECT_EQ(ReadRoot(edits[0].params)["L_BBH"], "1");
+    EXPECT_EQ(server.queryValue(QStringLiteral("SELECT VC_BZ FROM dovarn_announcement "
+                                               "WHERE VC_ISIN = ?"),
+                                {bond.isin}),
+              QStringLiteral("他人的修改"));
+}
+
 // Tab until the focus leaves the control (a date box tabs through its date's
 // sections first) and answer where it went.
 QWidget *tabOutOf(QWidget *control, Qt::Key key)

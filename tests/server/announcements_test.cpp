@@ -209,15 +209,18 @@ TEST_P(AnnouncementTest, ListFiltersByMarketAndInclusiveDateRangeNewestFirst)
     for (market->moveFirst(); !market->eof(); market->moveNext())
         EXPECT_EQ(market->value("L_SCLB").integer(), first.sclb);
 
-    // The list's fields, in the list's order, with a Null withdrawal date absent.
+    // The list's fields, in the list's order, with a Null withdrawal date absent;
+    // the row version last and hidden.
     const std::vector<std::string> expected{
-        "VC_ISIN",      "VC_ZQDM", "VC_ZQJC",  "L_SCLB",    "D_YWRQ",     "D_FBRQ",
-        "D_WYRQ",       "D_CXWY",  "VC_WYJD",  "EN_YFBXJE", "EN_YFLXJE",  "EN_YFBJJE",
-        "EN_SJJE",      "EN_LXJE", "EN_BJJE",  "EN_EWBCJE", "VC_FZRWYYY", "VC_DBJGBH",
-        "VC_DBJGBLYYY", "L_SFWY",  "L_SFZTGZ", "VC_BZ",     "L_CLBZ",     "VC_LLR"};
+        "VC_ISIN", "VC_ZQDM",   "VC_ZQJC",    "L_SCLB",    "D_YWRQ",       "D_FBRQ",  "D_WYRQ",
+        "D_CXWY",  "VC_WYJD",   "EN_YFBXJE",  "EN_YFLXJE", "EN_YFBJJE",    "EN_SJJE", "EN_LXJE",
+        "EN_BJJE", "EN_EWBCJE", "VC_FZRWYYY", "VC_DBJGBH", "VC_DBJGBLYYY", "L_SFWY",  "L_SFZTGZ",
+        "VC_BZ",   "L_CLBZ",    "VC_LLR",     "L_BBH"};
     ASSERT_EQ(all->fieldCount(), static_cast<int>(expected.size()));
-    for (int i = 0; i < all->fieldCount(); ++i)
+    for (int i = 0; i < all->fieldCount(); ++i) {
         EXPECT_EQ(all->field(i).name, expected[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(all->field(i).hidden, expected[static_cast<std::size_t>(i)] == "L_BBH");
+    }
     all->moveFirst();
     EXPECT_TRUE(all->value("D_CXWY").isNull());
     EXPECT_EQ(all->field(all->fieldIndex("EN_SJJE")).type, ado::FieldType::Decimal);
@@ -375,7 +378,7 @@ TEST_P(AnnouncementTest, EditChangesValuesAndRecordsTheEditor)
     const std::int32_t id = call("ymDovarn_Add", document("param", newRecord(bond))).status;
     ASSERT_GT(id, 0);
 
-    const std::unique_ptr<Server> editor = openSession(QStringLiteral("editor"));
+    const auto editor = openSession(QStringLiteral("editor"));
     Attributes doc = editOf(newRecord(bond), bond, "2019-03-15");
     set(doc, "EN_SJJE", "2,500.75");
     set(doc, "VC_WYJD", "901");
@@ -392,6 +395,116 @@ TEST_P(AnnouncementTest, EditChangesValuesAndRecordsTheEditor)
     EXPECT_EQ(formatDate(row->value("D_CXWY").date()), "2019-05-01");
     EXPECT_EQ(row->value("L_sfwy").integer(), 1);
     EXPECT_EQ(text(*row, "VC_LLR"), "editor");
+}
+
+TEST_P(AnnouncementTest, IllFormedDocumentsChangeNothing)
+{
+    const Bond bond = bonds(1).at(0);
+    ASSERT_GT(call("ymDovarn_Add", document("param", newRecord(bond))).status, 0);
+    const std::size_t before = countAll();
+    const std::string edit = document("param", editOf(newRecord(bond), bond, "2019-03-15"));
+    const auto replaced = [&](const std::string &from, const std::string &to) {
+        std::string doc = edit;
+        doc.replace(doc.find(from), from.size(), to);
+        return doc;
+    };
+
+    struct Case
+    {
+        const char *method;
+        std::string params;
+        const char *attribute;
+    };
+    const std::string del = deleteDocument(bond, "2019-03-15");
+    std::string delCutDate = del;
+    delCutDate.replace(delCutDate.find("2019-03-15"), 10, "2019-03-15&#0;junk");
+    const Case cases[] = {
+        // The first of two would delete the manual record.
+        {"ymDovarn_Del", del.substr(0, del.size() - 2) + " L_CLBZ=\"2\"/>", "L_CLBZ"},
+        {"ymDovarn_Edit", replaced("已召开持有人会议", "保留&#0;这段文字会丢失"), "VC_BZ"},
+        {"ymDovarn_Edit", replaced("已召开持有人会议", "&foo;"), "VC_BZ"},
+        {"ymDovarn_Edit", replaced("已召开持有人会议", "a\x1b[31m"), "VC_BZ"},
+        {"ymDovarn_Del", delCutDate, "D_WYRQ"},
+    };
+    for (const Case &c : cases) {
+        const Answer answer = call(c.method, c.params);
+        EXPECT_EQ(answer.status, Status::BadParameter) << c.params;
+        EXPECT_NE(answer.error.find(c.attribute), std::string::npos) << answer.error;
+    }
+    EXPECT_EQ(countAll(), before);
+    EXPECT_EQ(text(*item(bond, "2019-03-15"), "VC_BZ"), "已召开持有人会议");
+}
+
+TEST_P(AnnouncementTest, StoredControlCharactersAnswerAsWellFormedXml)
+{
+    // A row written past the server, before texts were checked: the answer must still
+    // be XML 1.0 (the fixture's strict parser checks every answer).
+    const Bond bond = bonds(1).at(0);
+    ASSERT_GT(call("ymDovarn_Add", document("param", newRecord(bond))).status, 0);
+    runSql(QStringLiteral("UPDATE dovarn_announcement SET VC_BZ = ?, VC_DBJGBH = ?, "
+                          "VC_DBJGBLYYY = ? WHERE VC_ISIN = ?"),
+           {QString::fromUtf8("旧\x01数据\x1b"), QString::fromUtf8("a\tb\r\nc\\d"),
+            QStringLiteral("\\N"), QString::fromStdString(bond.isin)});
+    const ado::RecordSetPtr row = item(bond, "2019-03-15");
+    ASSERT_EQ(row->recordCount(), 1u);
+    EXPECT_EQ(text(*row, "VC_BZ"), "旧\uFFFD数据\uFFFD");
+    // Allowed controls and backslashes come back as stored; a text "\N" is no Null.
+    EXPECT_EQ(text(*row, "VC_DBJGBH"), "a\tb\r\nc\\d");
+    EXPECT_EQ(text(*row, "VC_DBJGBLYYY"), "\\N");
+    if (!isPostgres()) {
+        // SQLite keeps whatever bytes it was given as text, UTF-8 or not.
+        runSql(
+            QStringLiteral("UPDATE dovarn_announcement SET VC_FZRWYYY = CAST(X'41FF42' AS TEXT)"));
+        EXPECT_EQ(text(*item(bond, "2019-03-15"), "VC_FZRWYYY"), "A\uFFFDB");
+    }
+    EXPECT_GE(list("0", "2019-03-15", "2019-03-15")->recordCount(), 1u);
+}
+
+TEST_P(AnnouncementTest, StaleEditIsRefusedAndTheOtherUsersChangeStays)
+{
+    const Bond bond = bonds(1).at(0);
+    ASSERT_GT(call("ymDovarn_Add", document("param", newRecord(bond))).status, 0);
+    const auto first = openSession(QStringLiteral("admin"));
+    const auto second = openSession(QStringLiteral("editor"));
+    const std::string read = itemDocument(bond, "2019-03-15");
+    const auto versionIn = [](const Answer &answer) {
+        const ado::RecordSetPtr row = rows(answer);
+        return row->recordCount() == 0 ? std::string() : row->value("L_BBH").toString();
+    };
+
+    // Both read the record at the same version.
+    const std::string version = versionIn(first->call("ymDovarn_Item", read));
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(versionIn(second->call("ymDovarn_Item", read)), version);
+
+    Attributes mine = editOf(newRecord(bond), bond, "2019-03-15");
+    set(mine, "L_BBH", version);
+    set(mine, "VC_BZ", "第一个会话的修改");
+    Attributes theirs = mine;
+    set(theirs, "VC_BZ", "第二个会话的修改");
+    ASSERT_GT(first->call("ymDovarn_Edit", document("param", mine)).status, 0);
+    const Answer stale = second->call("ymDovarn_Edit", document("param", theirs));
+    EXPECT_EQ(stale.status, -3);
+    EXPECT_EQ(stale.error, "该记录已被其他用户修改，请刷新后重试。");
+    EXPECT_EQ(text(*item(bond, "2019-03-15"), "VC_BZ"), "第一个会话的修改");
+
+    // After reading again the second edit goes through, and counts the version up.
+    const std::string fresh = versionIn(second->call("ymDovarn_Item", read));
+    EXPECT_NE(fresh, version);
+    set(theirs, "L_BBH", fresh);
+    ASSERT_GT(second->call("ymDovarn_Edit", document("param", theirs)).status, 0);
+    EXPECT_EQ(text(*item(bond, "2019-03-15"), "VC_BZ"), "第二个会话的修改");
+    EXPECT_NE(versionIn(first->call("ymDovarn_Item", read)), fresh);
+
+    // A document without the version (or with an empty one) edits as before; a version
+    // that is no integer is refused.
+    set(mine, "L_BBH", "");
+    EXPECT_GT(first->call("ymDovarn_Edit", document("param", mine)).status, 0);
+    EXPECT_GT(first->call("ymDovarn_Edit", document("param", without(mine, "L_BBH"))).status, 0);
+    set(mine, "L_BBH", "x");
+    const Answer bad = first->call("ymDovarn_Edit", document("param", mine));
+    EXPECT_EQ(bad.status, Status::BadParameter);
+    EXPECT_NE(bad.error.find("L_BBH"), std::string::npos) << bad.error;
 }
 
 TEST_P(AnnouncementTest, EditThatChangesTheBondMovesTheKey)
@@ -479,7 +592,7 @@ TEST_P(AnnouncementTest, RightsAreCheckedByTheMethodsThemselves)
          {Case{"viewer", false, false}, Case{"editor", true, false}, Case{"auditor", false, true},
           Case{"", false, false}, Case{"nobody", false, false}}) {
         SCOPED_TRACE(c.user);
-        const std::unique_ptr<Server> session = openSession(QString::fromLatin1(c.user));
+        const auto session = openSession(QString::fromLatin1(c.user));
         if (!c.mayAddEdit) {
             for (const auto &[method, params] :
                  {std::pair{"ymDovarn_Add", add}, {"ymDovarn_Edit", edit}}) {
@@ -533,8 +646,8 @@ TEST_P(AnnouncementTest, SecondSessionWithAStaleKeyFailsCleanly)
 {
     const std::vector<Bond> two = bonds(2);
     ASSERT_GT(call("ymDovarn_Add", document("param", newRecord(two[0]))).status, 0);
-    const std::unique_ptr<Server> first = openSession(QStringLiteral("admin"));
-    const std::unique_ptr<Server> second = openSession(QStringLiteral("editor"));
+    const auto first = openSession(QStringLiteral("admin"));
+    const auto second = openSession(QStringLiteral("editor"));
 
     // Both opened the record under its key; the first moves it to another bond.
     const Attributes moved = editOf(newRecord(two[1]), two[0], "2019-03-15");
@@ -560,7 +673,7 @@ TEST_P(AnnouncementTest, ConcurrentEditsOfOneRowLetExactlyOneWin)
     std::barrier start(2);
     std::atomic<int> wins = 0, notFound = 0;
     auto edit = [&](const Bond &target) {
-        const std::unique_ptr<Server> session = openSession(QStringLiteral("admin"));
+        const auto session = openSession(QStringLiteral("admin"));
         const std::string doc =
             document("param", editOf(newRecord(target), three[0], "2019-03-15"));
         start.arrive_and_wait();

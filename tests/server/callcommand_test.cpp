@@ -79,6 +79,30 @@ TEST_F(CallCommandTest, PrintsStatusErrorAndTheAnswer)
     EXPECT_EQ(bad.out, "status=-1\nerror=缺少参数 Name（字典名称）\n");
 }
 
+TEST_F(CallCommandTest, ArgumentsThatAreNotUtf8AreRefusedAndNothingIsStored)
+{
+    const std::string path = database.toStdString();
+    const std::string users = "<param/>";
+    // Texts with bytes that are not UTF-8: a cut-off character, Latin-1, a surrogate.
+    for (const std::string &bad :
+         {std::string("<param Name=\"\xE4\xBA\"/>"), std::string("<param Name=\"caf\xE9\"/>"),
+          std::string("<param Name=\"\xED\xA0\x80\"/>")}) {
+        std::ostringstream out, err;
+        const int exit = callCommand(
+            std::vector<std::string_view>{"--database", path, "Host_Dictionary", bad}, out, err);
+        EXPECT_EQ(exit, CallUsageError) << bad;
+        EXPECT_TRUE(out.str().empty());
+        EXPECT_NE(err.str().find("argument 4 is not valid UTF-8"), std::string::npos) << err.str();
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(callCommand(std::vector<std::string_view>{"--database", path, "--user", "管理员",
+                                                        "Host_Users", users},
+                          out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str().rfind("status=0\n", 0), 0u) << out.str();
+}
+
 TEST_F(CallCommandTest, UnreachableDatabaseIsAFailureNotAUsageError)
 {
     const Outcome run = call({QStringLiteral("--pg"), QStringLiteral("host=x password=secret"),

@@ -42,7 +42,7 @@ TEST(Migrations, NewerDatabaseIsRefusedAndSchemaWithoutSampleIsEmpty)
     {
         const std::unique_ptr<Server> server = Server::open(config, &error);
         ASSERT_TRUE(server) << error.toStdString();
-        const Answer users = server->call("Host_Users", "<param/>");
+        const Answer users = checked(server->call("Host_Users", "<param/>"));
         EXPECT_EQ(users.status, 0);
         EXPECT_EQ(users.xml.find("z:row"), std::string::npos);
     }

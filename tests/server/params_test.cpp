@@ -78,13 +78,64 @@ TEST(Params, AmountsInTheAmountBoxesForm)
 
 TEST(Params, AttributeNamesAreExactAndTextsCountCharacters)
 {
-    const ParamDocument doc(R"(<Params l_SCLB="1" VC_BZ="一二三" bad="&#xFFFF;"/>)");
+    const ParamDocument doc(R"(<Params l_SCLB="1" VC_BZ="一二三"/>)");
     EXPECT_TRUE(doc.has("l_SCLB"));
     EXPECT_FALSE(doc.has("L_SCLB"));
     EXPECT_THROW(doc.require(Field{"L_SCLB", "市场类别"}), MethodError);
     EXPECT_EQ(readText(doc, Field{"VC_BZ", "备注"}, 3), "一二三");
     EXPECT_THROW(readText(doc, Field{"VC_BZ", "备注"}, 2), MethodError);
     EXPECT_EQ(ym::server::quoted(std::string(50, 'a')), "“" + std::string(40, 'a') + "…”");
+}
+
+TEST(Params, IllFormedDocumentsAreRefusedNamingTheAttribute)
+{
+    struct Case
+    {
+        std::string xml;
+        const char *mentions; // a part of the message
+    };
+    const Case cases[] = {
+        {R"(<Params VC_BZ="a" L_CLBZ="1" L_CLBZ="2"/>)", "L_CLBZ 重复"},
+        {R"(<Params VC_BZ="保留&#0;这段文字会丢失"/>)", "VC_BZ"},
+        {R"(<Params D_WYRQ="2019-03-15&#x0;junk"/>)", "D_WYRQ"},
+        {R"(<Params VC_BZ="a&#1;b"/>)", "VC_BZ"},
+        {R"(<Params VC_BZ="&#xFFFE;"/>)", "VC_BZ"},
+        {R"(<Params VC_BZ="&#xD800;"/>)", "VC_BZ"},
+        {R"(<Params VC_BZ="&#x110000;"/>)", "VC_BZ"},
+        {R"(<Params VC_BZ="&#;"/>)", "VC_BZ"},
+        {R"(<Params VC_BZ="&#x1G;"/>)", "VC_BZ"},
+        {"<Params VC_BZ=\"a\x01b\"/>", "VC_BZ"},
+        {"<Params VC_BZ=\"a\x1b[0m\"/>", "U+001B"},
+        {"<Params VC_BZ=\"\xEF\xBF\xBF\"/>", "U+FFFF"},
+        {"<Params VC_BZ=\"\xED\xA0\x80\"/>", "VC_BZ"}, // a lone surrogate as UTF-8
+        {"<Params VC_BZ=\"\xC3\"/>", "VC_BZ"},         // cut-off UTF-8
+        {R"(<Params VC_BZ="&foo;"/>)", "&foo;"},
+        {R"(<Params VC_BZ="a & b"/>)", "VC_BZ"},
+        {R"(<Params VC_BZ="a<b"/>)", "VC_BZ"},
+        {R"(<!DOCTYPE p [<!ENTITY foo "x">]><Params VC_BZ="&foo;"/>)", "DOCTYPE"},
+        {"<Params\x01 VC_BZ=\"a\"/>", "参数文档"},
+        {"<Params VC_BZ=\"a\"><!-- \x02 --></Params>", "U+0002"},
+    };
+    for (const Case &c : cases) {
+        try {
+            const ParamDocument doc(c.xml);
+            ADD_FAILURE() << c.xml << " was read";
+        } catch (const MethodError &e) {
+            EXPECT_EQ(e.status(), Status::BadParameter) << c.xml;
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos)
+                << c.xml << ": " << e.what();
+        }
+    }
+}
+
+TEST(Params, ReferencesAndWhitespaceReadAsXmlDefinesThem)
+{
+    const ParamDocument doc("<Params a=\"&lt;&gt;&amp;&quot;&apos;\" b=\"&#x4E00;&#20108;&#9;x\" "
+                            "c=\"one\ttwo\nthree\" d=\"\xF0\x9F\x98\x80\"/>");
+    EXPECT_EQ(doc.require({"a", "a"}), "<>&\"'");
+    EXPECT_EQ(doc.require({"b", "b"}), "一二\tx");
+    EXPECT_EQ(doc.require({"c", "c"}), "one two three"); // attribute-value normalisation
+    EXPECT_EQ(doc.require({"d", "d"}), "\xF0\x9F\x98\x80");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/server/serverfixture.h"
 
+#include "tests/support/strictxml.h"
+
 #include "host/server/pgconninfo.h"
 
 #include "platform/ado/rowsetxml.h"
@@ -61,6 +63,42 @@ void runPgAdmin(const QString &connInfo, const std::string &sql)
     QSqlDatabase::removeDatabase(name);
 }
 
+void ServerTest::runSql(const QString &sql, const QVariantList &values) const
+{
+    const QString name = QStringLiteral("runsql-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db;
+        if (isPostgres()) {
+            QString error;
+            const std::optional<PgConnInfo> info = parsePgConnInfo(config.pgConnInfo, &error);
+            ASSERT_TRUE(info) << error.toStdString();
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(info->host);
+            db.setPort(info->port);
+            db.setDatabaseName(info->dbname);
+            db.setUserName(info->user);
+            db.setConnectOptions(info->connectOptions);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(config.sqlitePath);
+        }
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        // Statements without values run unprepared: PostgreSQL prepares no ALTER.
+        bool ok = values.isEmpty();
+        if (ok) {
+            ok = query.exec(sql);
+        } else {
+            ok = query.prepare(sql);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            ok = ok && query.exec();
+        }
+        EXPECT_TRUE(ok) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void ServerTest::SetUp()
 {
     config.backend = GetParam();
@@ -88,24 +126,43 @@ void ServerTest::TearDown()
         runPgAdmin(testPgConnInfo(), "DROP DATABASE IF EXISTS " + m_pgDatabase + " WITH (FORCE)");
 }
 
-std::unique_ptr<Server> ServerTest::openSession(const QString &user) const
+std::unique_ptr<CheckedSession> ServerTest::openSession(const QString &user) const
 {
     ServerConfig again = config;
     again.sampleOnCreate = false;
     QString error;
     std::unique_ptr<Server> session = Server::open(again, &error);
     EXPECT_TRUE(session) << error.toStdString();
-    if (session)
-        session->setCurrentUser(user);
-    return session;
+    if (!session)
+        return nullptr;
+    session->setCurrentUser(user);
+    return std::make_unique<CheckedSession>(std::move(session));
+}
+
+Answer CheckedSession::call(const std::string &method, const std::string &params)
+{
+    return checked(m_server->call(method, params));
 }
 
 Answer ServerTest::call(const std::string &method, const std::string &params)
 {
-    return server->call(method, params);
+    return checked(server->call(method, params));
+}
+
+Answer checked(Answer answer)
+{
+    if (!answer.xml.empty()) {
+        EXPECT_EQ(ym::test::xmlWellFormednessError(answer.xml), "");
+    }
+    return answer;
 }
 
 ado::RecordSetPtr ServerTest::rows(const Answer &answer)
+{
+    return rowsOf(answer);
+}
+
+ado::RecordSetPtr rowsOf(const Answer &answer)
 {
     EXPECT_GE(answer.status, 0) << answer.error;
     std::string error;

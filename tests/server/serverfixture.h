@@ -9,6 +9,7 @@
 #include "platform/ado/recordset.h"
 
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,25 @@ namespace ym::server::test {
 
 using Backend = ServerConfig::Backend;
 
+// The answer, after a test failure when its XML does not pass a strict parser.
+Answer checked(Answer answer);
+// The answer's rows; fails the test when the call failed or the XML is unreadable.
+ado::RecordSetPtr rowsOf(const Answer &answer);
+
+// A session whose every answer must pass a strict XML parser.
+class CheckedSession final
+{
+public:
+    explicit CheckedSession(std::unique_ptr<Server> server)
+        : m_server(std::move(server))
+    {}
+    Answer call(const std::string &method, const std::string &params);
+    Server &server() { return *m_server; }
+
+private:
+    std::unique_ptr<Server> m_server;
+};
+
 class ServerTest : public testing::TestWithParam<Backend>
 {
 protected:
@@ -28,14 +48,22 @@ protected:
     void TearDown() override;
 
     bool isPostgres() const { return GetParam() == Backend::PostgreSQL; }
+    // PostgreSQL: the test's own database.
+    const std::string &databaseName() const { return m_pgDatabase; }
 
-    // Another session on the same database, as `user`.
-    std::unique_ptr<Server> openSession(const QString &user) const;
+    // Another session on the same database, as `user` (null when it did not open).
+    std::unique_ptr<CheckedSession> openSession(const QString &user) const;
 
+    // Runs a call on the main session; every answer must pass a strict XML parser.
     Answer call(const std::string &method, const std::string &params);
+
     // The answer's rows; fails the test when the call failed or the XML is unreadable.
     static ado::RecordSetPtr rows(const Answer &answer);
     ado::RecordSetPtr callRows(const std::string &method, const std::string &params);
+
+    // Runs one statement on the test's database past the server (for rows the server
+    // would never write); fails the test when it fails.
+    void runSql(const QString &sql, const QVariantList &values = {}) const;
 
     ServerConfig config;
     std::unique_ptr<Server> server; // user "admin"

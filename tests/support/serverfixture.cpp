@@ -1,5 +1,7 @@
 #include "tests/support/serverfixture.h"
 
+#include "tests/support/strictxml.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -111,6 +113,10 @@ BusinessAnswer ServerFixture::call(std::string_view method, std::string_view par
     std::optional<BusinessAnswer> given = answer ? answer(method, params) : std::nullopt;
     if (!given) {
         const ym::server::Answer fromServer = m_server->call(method, params);
+        // Whatever the database holds, every answer must be XML a strict parser reads.
+        if (!fromServer.xml.empty()) {
+            EXPECT_EQ(xmlWellFormednessError(fromServer.xml), "") << method;
+        }
         given = BusinessAnswer{fromServer.status, fromServer.xml, fromServer.error};
     }
     m_calls.push_back(
