@@ -17,6 +17,10 @@
 
 #include <pugixml.hpp>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -156,7 +160,9 @@ std::optional<bool> parseBool(std::string_view text)
     return std::nullopt;
 }
 
-std::optional<std::int64_t> parseInteger(std::string_view s)
+// The fast converters answer through an out-parameter: an optional returned through
+// memory costs a store-forwarding stall per value.
+bool parseInteger(std::string_view s, std::int64_t &out)
 {
     const char *p = s.data(), *end = p + s.size();
     bool negative = false;
@@ -166,30 +172,35 @@ std::optional<std::int64_t> parseInteger(std::string_view s)
         std::uint64_t v = 0;
         for (; p < end && isDigit(*p); ++p)
             v = v * 10 + static_cast<unsigned>(*p - '0');
-        if (p == end)
-            return negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+        if (p == end) {
+            out = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+            return true;
+        }
     }
-    return ParseInt(s); // blanks around, 19 digits, or not a number at all
+    const auto v = ParseInt(s); // blanks around, 19 digits, or not a number at all
+    out = v.value_or(0);
+    return v.has_value();
 }
 
 // The value at `scale` digits after the point, rounding extra digits half away from
 // zero; nullopt when it is no number or does not fit.
-std::optional<std::int64_t> parseScaledSlow(std::string_view s, int scale)
+bool parseScaledSlow(std::string_view s, int scale, std::int64_t &out)
 {
     std::optional<Decimal> d = Decimal::parse(TrimView(s));
     if (!d) {
         const auto f = ParseFloat(s);
         if (!f || !std::isfinite(*f))
-            return std::nullopt;
+            return false;
         d = Decimal::fromDouble(*f, scale);
     }
     const auto r = d ? d->rescaled(scale) : std::nullopt;
     if (!r)
-        return std::nullopt;
-    return r->unscaled;
+        return false;
+    out = r->unscaled;
+    return true;
 }
 
-std::optional<std::int64_t> parseScaled(std::string_view s, int scale)
+bool parseScaled(std::string_view s, int scale, std::int64_t &out)
 {
     // Fast path: [sign] digits [. digits] with at most `scale` fraction digits and at
     // most 18 significant digits in all, which cannot overflow.
@@ -202,23 +213,24 @@ std::optional<std::int64_t> parseScaled(std::string_view s, int scale)
     bool any = false;
     for (; p < end && isDigit(*p); ++p, any = true) {
         if (significant == 18)
-            return parseScaledSlow(s, scale);
+            return parseScaledSlow(s, scale, out);
         v = v * 10 + (*p - '0');
         significant += v != 0;
     }
     if (p < end && *p == '.') {
         for (++p; p < end && isDigit(*p); ++p, ++frac, any = true) {
             if (frac == scale || significant == 18)
-                return parseScaledSlow(s, scale);
+                return parseScaledSlow(s, scale, out);
             v = v * 10 + (*p - '0');
             significant += v != 0;
         }
     }
     if (p != end || !any || significant + (scale - frac) > 18)
-        return parseScaledSlow(s, scale);
+        return parseScaledSlow(s, scale, out);
     for (; frac < scale; ++frac)
         v *= 10;
-    return negative ? -v : v;
+    out = negative ? -v : v;
+    return true;
 }
 
 int digits2(const char *p)
@@ -250,7 +262,37 @@ bool parseTimeOfDay(std::string_view s, CivilDateTime &c)
     return i == s.size() && c.hour >= 0 && c.minute >= 0 && c.second >= 0;
 }
 
-std::optional<DateTime> parseXmlDate(std::string_view text)
+std::optional<DateTime> parseXmlDateSlow(std::string_view text);
+
+// A date of the field in days; false when it is none or outside the valid range.
+bool parseXmlDate(std::string_view text, double &days)
+{
+    // Fast path: yyyy-mm-dd, counted from 1899-12-30 by the proleptic Gregorian rules.
+    const char *s = text.data();
+    if (text.size() == 10 && s[4] == '-' && s[7] == '-' && isDigit(s[0]) && isDigit(s[1]) &&
+        isDigit(s[2]) && isDigit(s[3])) {
+        const int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + digits2(s + 2);
+        const int m = digits2(s + 5), d = digits2(s + 8);
+        static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        if (y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= kMonthDays[m - 1] + (m == 2 && leap)) {
+            const int yy = y - (m <= 2);
+            const int era = yy / 400, yoe = yy - era * 400;
+            const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+            const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+            days = era * 146097 + doe - 693899; // 693899: the day number of 1899-12-30
+            return true;
+        }
+        return false;
+    }
+    const std::optional<DateTime> d = parseXmlDateSlow(text);
+    if (!d || !isValidDateTime(*d))
+        return false;
+    days = d->days;
+    return true;
+}
+
+std::optional<DateTime> parseXmlDateSlow(std::string_view text)
 {
     const char *s = text.data();
     CivilDateTime c;
@@ -911,22 +953,25 @@ private:
         const SchemaField &field = m_fields[f];
         switch (field.def.type) {
         case FieldType::Text:
-            m_table->setText(row, f, value);
-            return;
+            if (value.size() > std::numeric_limits<std::uint32_t>::max())
+                badValue(f, value, row, offset, "too long for a text");
+            col.texts[row] = m_table->arena.store(value);
+            col.lengths[row] = static_cast<std::uint32_t>(value.size());
+            break;
         case FieldType::Int16:
         case FieldType::Int32:
         case FieldType::Int64: {
-            const auto v = parseInteger(value);
-            if (!v)
+            std::int64_t v;
+            if (!parseInteger(value, v))
                 badValue(f, value, row, offset);
-            if (*v < field.declared.min || *v > field.declared.max) {
+            if (v < field.declared.min || v > field.declared.max) {
                 const std::string range = "outside the range of " +
                                           std::string(field.declared.name) + " (" +
                                           std::to_string(field.declared.min) + " to " +
                                           std::to_string(field.declared.max) + ")";
                 badValue(f, value, row, offset, range.c_str());
             }
-            col.ints[row] = *v;
+            col.ints[row] = v;
             break;
         }
         case FieldType::Boolean: {
@@ -947,18 +992,14 @@ private:
         }
         case FieldType::Decimal:
         case FieldType::Currency: {
-            const auto v = parseScaled(value, field.def.scale);
-            if (!v)
+            if (!parseScaled(value, field.def.scale, col.ints[row]))
                 badValue(f, value, row, offset);
-            col.ints[row] = *v;
             break;
         }
         case FieldType::Date:
         case FieldType::DateTime: {
-            const auto v = parseXmlDate(value);
-            if (!v || !isValidDateTime(*v))
+            if (!parseXmlDate(value, col.reals[row]))
                 badValue(f, value, row, offset);
-            col.reals[row] = v->days;
             break;
         }
         }
@@ -979,6 +1020,42 @@ private:
     bool m_lastPrefixIsRow = false;
 };
 
+// The first quote, '&', '<' or control byte in [p, end), or end; `high` is set when a
+// byte of 0x80 or above lies before it. Sixteen bytes at a time where SSE2 is there.
+inline const char *findValueSpecial(const char *p, const char *end, bool &high)
+{
+#ifdef __SSE2__
+    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'),
+                  lt = _mm_set1_epi8('<'), control = _mm_set1_epi8(0x1F);
+    int highBits = 0;
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(v, control), v)));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask) {
+            const int at = __builtin_ctz(static_cast<unsigned>(mask));
+            high |= (highBits | (_mm_movemask_epi8(v) & ((1 << at) - 1))) != 0;
+            return p + at;
+        }
+        highBits |= _mm_movemask_epi8(v);
+    }
+    high |= highBits != 0;
+#endif
+    for (; p < end && kPlainValueByte[static_cast<unsigned char>(*p)]; ++p)
+        high |= static_cast<unsigned char>(*p) >= 0x80;
+    return p;
+}
+
+inline const char *skipBlanks(const char *p, const char *end)
+{
+    while (p < end && isXmlBlank(*p))
+        ++p;
+    return p;
+}
+
 // Reads the rows between the data element's tags: blanks and <row .../> or
 // <row ...></row> elements, nothing else. run() answers false on anything it does not
 // handle; it throws RowsetError for a fault it finds in a row.
@@ -989,7 +1066,6 @@ public:
         : m_reader(reader)
         , m_data(data)
         , m_begin(reader.m_xml.data() + begin)
-        , m_p(m_begin)
         , m_end(reader.m_xml.data() + end)
     {}
 
@@ -1004,16 +1080,17 @@ public:
         detail::Table &table = *m_reader.m_table;
         table.appendRows(count);
         m_seen.assign(table.fields.size(), 0);
+        const char *p = m_begin;
         for (std::size_t row = 0;; ++row) {
-            skipBlanks();
-            if (m_p == m_end)
+            p = skipBlanks(p, m_end);
+            if (p == m_end)
                 return row == count;
-            if (*m_p != '<' || row == count)
+            if (*p != '<' || row == count)
                 return false;
-            ++m_p;
-            if (!isRowName(readName()))
+            ++p;
+            if (!isRowName(readName(p)))
                 return false;
-            if (!readAttributes(row))
+            if (!readAttributes(p, row))
                 return false;
         }
     }
@@ -1024,26 +1101,18 @@ private:
         return static_cast<std::size_t>(p - m_reader.m_xml.data());
     }
 
-    bool skipBlanks()
+    // An XML name at p: a letter, '_', ':' or a non-ASCII byte first; empty when none.
+    std::string_view readName(const char *&p) const
     {
-        const char *start = m_p;
-        while (m_p < m_end && isXmlBlank(*m_p))
-            ++m_p;
-        return m_p > start;
-    }
-
-    // An XML name: a letter, '_', ':' or a non-ASCII byte first; empty when none.
-    std::string_view readName()
-    {
-        const char *start = m_p;
-        if (m_p >= m_end)
+        const char *start = p;
+        if (p >= m_end)
             return {};
-        const char first = *m_p;
+        const char first = *p;
         if ((first >= '0' && first <= '9') || first == '-' || first == '.' || !isNameByte(first))
             return {};
-        while (m_p < m_end && isNameByte(*m_p))
-            ++m_p;
-        const std::string_view name(start, static_cast<std::size_t>(m_p - start));
+        while (p < m_end && isNameByte(*p))
+            ++p;
+        const std::string_view name(start, static_cast<std::size_t>(p - start));
         if (!isAscii(name) && detail::findTextFault(name))
             m_reader.fail(offsetOf(start), "invalid UTF-8 in a name");
         return name;
@@ -1063,35 +1132,36 @@ private:
     }
 
     // The attributes of one row and the end of its element.
-    bool readAttributes(std::size_t row)
+    bool readAttributes(const char *&p, std::size_t row)
     {
         int expected = 0;
         for (;;) {
-            const bool blank = skipBlanks();
-            if (m_p >= m_end)
+            const char *q = skipBlanks(p, m_end);
+            const bool blank = q > p;
+            p = q;
+            if (p >= m_end)
                 return false;
-            if (*m_p == '/') {
-                if (m_end - m_p < 2 || m_p[1] != '>')
+            if (*p == '/') {
+                if (m_end - p < 2 || p[1] != '>')
                     return false;
-                m_p += 2;
+                p += 2;
                 return true;
             }
-            if (*m_p == '>') // an end tag of its own, with nothing in between
-                return readEndTag();
+            if (*p == '>') // an end tag of its own, with nothing in between
+                return readEndTag(p);
             if (!blank)
                 return false;
-            const char *nameAt = m_p;
-            const std::string_view attr = readName();
+            const char *nameAt = p;
+            const std::string_view attr = readName(p);
             if (attr.empty() || attr.starts_with("xmlns"))
                 return false;
-            skipBlanks();
-            if (m_p >= m_end || *m_p != '=')
+            p = skipBlanks(p, m_end);
+            if (p >= m_end || *p != '=')
                 return false;
-            ++m_p;
-            skipBlanks();
-            const char *valueAt = m_p + 1;
+            p = skipBlanks(p + 1, m_end);
+            const char *valueAt = p + 1;
             std::string_view value;
-            if (!readValue(value))
+            if (!readValue(p, value))
                 return false;
             const int f = m_reader.fieldOf(attr, expected);
             if (f < 0)
@@ -1105,49 +1175,47 @@ private:
         }
     }
 
-    bool readEndTag()
+    bool readEndTag(const char *&p) const
     {
-        ++m_p;
-        if (m_end - m_p < static_cast<std::ptrdiff_t>(m_rowName.size() + 2) || m_p[0] != '<' ||
-            m_p[1] != '/' || std::memcmp(m_p + 2, m_rowName.data(), m_rowName.size()) != 0)
+        ++p;
+        if (m_end - p < static_cast<std::ptrdiff_t>(m_rowName.size() + 2) || p[0] != '<' ||
+            p[1] != '/' || std::memcmp(p + 2, m_rowName.data(), m_rowName.size()) != 0)
             return false;
-        m_p += 2 + m_rowName.size();
-        skipBlanks();
-        if (m_p >= m_end || *m_p != '>')
+        p = skipBlanks(p + 2 + m_rowName.size(), m_end);
+        if (p >= m_end || *p != '>')
             return false;
-        ++m_p;
+        ++p;
         return true;
     }
 
     // The value between quotes, with references replaced and blanks normalised as an
     // XML parser does. Most values hold nothing to replace and are answered as they
     // stand in the text; the others are decoded into m_decoded.
-    bool readValue(std::string_view &value)
+    bool readValue(const char *&p, std::string_view &value)
     {
-        if (m_p >= m_end || (*m_p != '\'' && *m_p != '"'))
+        if (p >= m_end || (*p != '\'' && *p != '"'))
             return false;
-        const char quote = *m_p++;
-        const char *start = m_p;
-        bool plain = true;
+        const char quote = *p++;
+        const char *start = p;
+        bool plain = true, high = false;
         for (;;) {
-            while (m_p < m_end && kPlainValueByte[static_cast<unsigned char>(*m_p)])
-                ++m_p;
-            if (m_p >= m_end)
+            p = findValueSpecial(p, m_end, high);
+            if (p >= m_end)
                 return false;
-            const char c = *m_p;
+            const char c = *p;
             if (c == quote)
                 break;
             if (c == '<')
-                m_reader.fail(offsetOf(m_p), "'<' in an attribute value");
+                m_reader.fail(offsetOf(p), "'<' in an attribute value");
             if (c == '&' || c == '\t' || c == '\n' || c == '\r')
                 plain = false;
             else if (c != '\'' && c != '"')
-                m_reader.fail(offsetOf(m_p), detail::forbiddenControlMessage(c));
-            ++m_p;
+                m_reader.fail(offsetOf(p), detail::forbiddenControlMessage(c));
+            ++p;
         }
-        const std::string_view raw(start, static_cast<std::size_t>(m_p - start));
-        ++m_p;
-        if (!isAscii(raw))
+        const std::string_view raw(start, static_cast<std::size_t>(p - start));
+        ++p;
+        if (high)
             checkUtf8(raw);
         value = plain ? raw : decode(raw);
         return true;
@@ -1157,8 +1225,17 @@ private:
     {
         const char *p = raw.data(), *end = p + raw.size();
         while (p < end) {
-            if (static_cast<unsigned char>(*p) < 0x80) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x80) {
                 ++p;
+                continue;
+            }
+            // Three-byte characters from U+1000 to U+CFFF (CJK among them) need no
+            // check beyond their continuation bytes.
+            if (c >= 0xE1 && c <= 0xEC && end - p >= 3 &&
+                ((static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) &&
+                ((static_cast<unsigned char>(p[2]) & 0xC0) == 0x80)) {
+                p += 3;
                 continue;
             }
             const std::size_t n = detail::utf8CharLength(p, end);
@@ -1200,7 +1277,6 @@ private:
     Reader &m_reader;
     pugi::xml_node m_data;
     const char *m_begin;
-    const char *m_p;
     const char *m_end;
     std::string_view m_rowName;
     std::vector<std::size_t> m_seen; // the row (1-based) each field was last given in
