@@ -641,6 +641,42 @@ private:
 
     // ---- the document around the rows
 
+    // An element of the document around the rows: each attribute once, each prefix
+    // declared, and the attributes the reader reads in the namespace they belong to
+    // (a wrong namespace URI would otherwise make a typed column text, silently).
+    void checkAttributes(pugi::xml_node e) const
+    {
+        static constexpr std::string_view kDataTypeNames[] = {"type", "maxLength"};
+        static constexpr std::string_view kRowsetNames[] = {
+            "number", "nullable", "name",   "scale",       "precision",
+            "dbtype", "long",     "hidden", "fixedlength", "maybenull"};
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+                if (std::strcmp(a.name(), b.name()) == 0)
+                    fail(offsetOf(b.name()),
+                         "the attribute '" + std::string(b.name()) + "' appears twice");
+            const QName q = splitName(a.name());
+            if (q.prefix.empty() || q.prefix == "xmlns")
+                continue;
+            const std::string_view ns = namespaceOf(e, q.prefix);
+            if (ns.empty())
+                fail(offsetOf(a.name()), "the prefix '" + std::string(q.prefix) + "' of '" +
+                                             a.name() + "' is not declared");
+            if (ns == kDataTypeNs || ns == kRowsetNs || ns == kSchemaNs)
+                continue;
+            auto among = [&](const auto &names) {
+                return std::find(std::begin(names), std::end(names), q.local) != std::end(names);
+            };
+            const std::string_view expected = among(kDataTypeNames) ? kDataTypeNs
+                                              : among(kRowsetNames) ? kRowsetNs
+                                                                    : std::string_view{};
+            if (!expected.empty())
+                fail(offsetOf(a.name()), "the attribute '" + std::string(a.name()) +
+                                             "' is in the namespace '" + std::string(ns) +
+                                             "', not '" + std::string(expected) + "'");
+        }
+    }
+
     // Checks the root's children and reads the schema; answers the data element
     // (none: no rows).
     pugi::xml_node readDocument(pugi::xml_node root)
@@ -663,6 +699,8 @@ private:
         }
         if (!schema)
             throw RowsetError("no s:Schema element");
+        for (const pugi::xml_node e : {root, schema, data})
+            checkAttributes(e);
         readSchemaOf(schema);
         return data;
     }
@@ -689,6 +727,7 @@ private:
         }
         if (!elementType)
             throw RowsetError("no s:ElementType named 'row' in the schema");
+        checkAttributes(elementType);
         if (other)
             fail(offsetOf(other), "an s:ElementType besides the row's: child rowsets of a "
                                   "hierarchical record set are not supported");
@@ -744,8 +783,12 @@ private:
                 declared.push_back(target);
         }
         m_fields.reserve(declared.size());
-        for (const pugi::xml_node d : declared)
+        for (const pugi::xml_node d : declared) {
+            checkAttributes(d);
+            if (const pugi::xml_node dt = childElement(d, kSchemaNs, "datatype"))
+                checkAttributes(dt);
             m_fields.push_back(at(d, [&] { return readField(d); }));
+        }
         if (!m_fields.empty() &&
             std::all_of(m_fields.begin(), m_fields.end(), [](auto &f) { return f.number > 0; }))
             std::stable_sort(m_fields.begin(), m_fields.end(),
