@@ -202,10 +202,10 @@ double scanDate(const char *p, std::size_t n)
 }
 
 // A scanner written for this one shape of document: it knows the fields (no schema
-// read), finds each <z:row, maps attribute names to fields (the next field first,
-// then a hash map), converts values with the plainest exact loops, replaces
-// references and checks UTF-8 as a reader must, and appends to columns that grow as
-// they go. nullptr on anything it does not expect.
+// read), finds each <z:row, maps attribute names to fields (the next field's name
+// compared in place first, then a hash map), converts values with the plainest exact loops,
+// replaces references and checks UTF-8 as a reader must, and appends to columns that grow as they
+// go. nullptr on anything it does not expect.
 std::unique_ptr<Scanned> scanAnnouncements(const std::string &xml,
                                            const std::vector<FieldDef> &fields)
 {
@@ -249,13 +249,21 @@ std::unique_ptr<Scanned> scanAnnouncements(const std::string &xml,
                 p += 2;
                 break;
             }
-            const char *name = p;
-            while (*p != '=')
-                ++p;
-            const std::string_view attr(name, static_cast<std::size_t>(p - name));
-            int f = next < static_cast<int>(fields.size()) && fields[next].name == attr ? next : -1;
+            int f = -1;
+            if (next < static_cast<int>(fields.size())) {
+                const std::string &expected = fields[next].name;
+                if (std::memcmp(p, expected.data(), expected.size()) == 0 &&
+                    p[expected.size()] == '=') {
+                    f = next;
+                    p += expected.size();
+                }
+            }
             if (f < 0) {
-                const auto it = byName.find(attr);
+                const char *name = p;
+                while (*p != '=')
+                    ++p;
+                const auto it =
+                    byName.find(std::string_view(name, static_cast<std::size_t>(p - name)));
                 if (it == byName.end())
                     return nullptr;
                 f = it->second;

@@ -946,6 +946,10 @@ public:
         detail::Table &table = *m_reader.m_table;
         table.appendRows(count);
         m_seen.assign(table.fields.size(), 0);
+        // A name that starts like a namespace declaration is never matched directly.
+        for (const SchemaField &field : m_reader.m_fields)
+            m_names.push_back(field.xmlName.starts_with("xmlns") ? std::string_view{}
+                                                                 : field.xmlName);
         const char *p = m_begin;
         for (std::size_t row = 0;; ++row) {
             p = skipBlanks(p, m_end);
@@ -1018,9 +1022,17 @@ private:
             if (!blank)
                 return false;
             const char *nameAt = p;
-            const std::string_view attr = readName(p);
-            if (attr.empty() || attr.starts_with("xmlns"))
-                return false;
+            // Attributes mostly come in the schema's order: try the next field's name
+            // before reading a name and looking it up.
+            int f = expected < static_cast<int>(m_names.size()) ? expected : -1;
+            if (f >= 0 && startsWithName(p, m_names[f])) {
+                p += m_names[f].size();
+            } else {
+                const std::string_view attr = readName(p);
+                if (attr.empty() || attr.starts_with("xmlns"))
+                    return false;
+                f = m_reader.fieldOf(attr, expected);
+            }
             p = skipBlanks(p, m_end);
             if (p >= m_end || *p != '=')
                 return false;
@@ -1029,7 +1041,6 @@ private:
             std::string_view value;
             if (!readValue(p, value))
                 return false;
-            const int f = m_reader.fieldOf(attr, expected);
             if (f < 0)
                 continue; // attributes outside the schema are ignored
             expected = f + 1;
@@ -1039,6 +1050,26 @@ private:
             m_seen[f] = row + 1;
             m_reader.store(f, value, row, offsetOf(valueAt));
         }
+    }
+
+    // Whether the text at p is `name` followed by a byte that ends a name.
+    bool startsWithName(const char *p, std::string_view name) const
+    {
+        const std::size_t n = name.size();
+        if (n == 0 || static_cast<std::size_t>(m_end - p) <= n)
+            return false;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, name.data() + i, 8);
+            if (a != b)
+                return false;
+        }
+        for (; i < n; ++i)
+            if (p[i] != name[i])
+                return false;
+        return !isNameByte(p[n]);
     }
 
     bool readEndTag(const char *&p) const
@@ -1145,7 +1176,8 @@ private:
     const char *m_begin;
     const char *m_end;
     std::string_view m_rowName;
-    std::vector<std::size_t> m_seen; // the row (1-based) each field was last given in
+    std::vector<std::size_t> m_seen;       // the row (1-based) each field was last given in
+    std::vector<std::string_view> m_names; // the fields' attribute names
     std::string m_decoded;
 };
 

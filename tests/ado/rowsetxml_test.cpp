@@ -342,6 +342,12 @@ const BrokenCase kRefused[] = {
      "hierarchical", "", 0, "rsOrders B"},
     {"UnknownElementAmongRows", rowset(field("A", "int"), "<z:row A='1'/>\n<z:other A='9'/>"),
      "unexpected element 'z:other'", "", 0, "z:other"},
+    {"ElementAfterTheData",
+     [] {
+         std::string xml = rowset(field("A", "int"), "\n<z:row A='1'/>\n<z:row A='2'/>\n");
+         return xml.insert(xml.rfind("</xml>"), "\n  <extra A='3'/>");
+     }(),
+     "unexpected element 'extra'", "", 0, "extra A"},
     {"TextAmongRows", rowset(field("A", "int"), "<z:row A='1'/>\nlost words"), "text", "", 0,
      "lost words"},
     {"RowInAnotherNamespace", rowset(field("A", "int"), "<q:row xmlns:q='#Other' A='1'/>"),
