@@ -473,9 +473,10 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The reader, the scanner and pugixml's in-place parse on the same text. Each
-// contender's work is timed inside its function; what it built is freed after the
-// clock stopped, the text copy for the in-place parse made before it started.
+// The reader, the scanner and pugixml's in-place parse on the same text, each once per
+// iteration in an order that rotates; the medians of each and the reader's ratios to
+// them. What a contender built is freed after its clock stopped, and the text copy
+// for the in-place parse is made before its clock starts.
 void BM_ReaderBesideYardsticks(benchmark::State &state)
 {
     const std::string &xml = announcementXml(state.range(0));
@@ -502,6 +503,8 @@ void BM_ReaderBesideYardsticks(benchmark::State &state)
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
             (which == 0 ? ours : which == 1 ? scanner : pugixml).push_back(t);
+            if (which == 1 && !scanned)
+                state.SkipWithError("the scanner failed");
             read.reset();
             scanned.reset();
             doc.reset();
