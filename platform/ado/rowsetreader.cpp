@@ -802,8 +802,13 @@ private:
     [[noreturn]] void badValue(int f, std::string_view value, std::size_t row, std::size_t offset,
                                const char *why = nullptr) const
     {
-        std::string shown(value.substr(0, 60));
-        if (value.size() > 60)
+        // At most 60 bytes of the value, cut between characters.
+        std::size_t cut = std::min<std::size_t>(value.size(), 60);
+        while (cut < value.size() && cut > 0 &&
+               (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+            --cut;
+        std::string shown(value.substr(0, cut));
+        if (cut < value.size())
             shown += "...";
         const SchemaField &field = m_fields[f];
         std::string message = "'" + shown + "' is not a valid " +

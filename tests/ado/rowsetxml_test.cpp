@@ -327,6 +327,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowsetXmlBroken, ::testing::ValuesIn(kBroken),
 const std::string kSmall =
     field("U1", "ui1") + field("I1", "i1") + field("U2", "ui2") + field("T", "string");
 
+std::string repeated(const char *text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+const std::string kCutValueShown = "'a" + repeated("债", 19) + "...' is not a valid";
+
 const BrokenCase kRefused[] = {
     {"HierarchicalSchema",
      rowset(field("A", "int") + "\n<s:ElementType name='rsOrders' content='eltOnly'>" +
@@ -397,6 +407,10 @@ const BrokenCase kRefused[] = {
     {"SchemaAttributeTwice",
      rowset("\n<s:AttributeType name='N' rs:number='1' rs:number='2'/>", ""), "twice", "", 0,
      "rs:number='2'"},
+    // 60 bytes would end inside the 20th character: the message shows 19.
+    {"LongValueShownCutBetweenCharacters",
+     rowset(kSmall, "\n<z:row U1='a" + repeated("债", 30) + "'/>"), kCutValueShown.c_str(), "U1", 1,
+     "a债"},
     {"UnsupportedEncoding", "<?xml version='1.0' encoding='ISO-8859-1'?>" + rowset(kSmall, ""),
      "'ISO-8859-1'", "", 0, "ISO-8859-1"},
 };
