@@ -109,14 +109,6 @@ bool isElement(pugi::xml_node node, std::string_view ns, std::string_view local)
     return q.local == local && namespaceOf(node, q.prefix) == ns;
 }
 
-pugi::xml_node childElement(pugi::xml_node parent, std::string_view ns, std::string_view local)
-{
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (isElement(c, ns, local))
-            return c;
-    return {};
-}
-
 // The attribute `local` in namespace `ns` (an empty `ns`: the unprefixed attribute).
 pugi::xml_attribute findAttribute(pugi::xml_node node, std::string_view ns, std::string_view local)
 {
@@ -224,23 +216,52 @@ struct SchemaField
     bool scaleGiven = false;
 };
 
-SchemaField readField(pugi::xml_node attrType)
+// The attributes of a schema element that the reader reads, gathered in one pass.
+struct FieldAttributes
+{
+    const char *name = nullptr;                           // unprefixed
+    const char *type = nullptr, *maxLength = nullptr;     // dt:
+    const char *alias = nullptr, *number = nullptr;       // rs:name, rs:number
+    const char *nullable = nullptr, *maybeNull = nullptr; // rs:
+    const char *scale = nullptr, *precision = nullptr, *dbType = nullptr;
+    const char *fixedLength = nullptr, *isLong = nullptr, *hidden = nullptr;
+
+    // The slot of an attribute in the data-type or rowset namespace; nullptr when the
+    // reader does not read it.
+    const char **slot(std::string_view ns, std::string_view local)
+    {
+        if (ns == kDataTypeNs)
+            return local == "type" ? &type : local == "maxLength" ? &maxLength : nullptr;
+        if (ns != kRowsetNs)
+            return nullptr;
+        const std::pair<std::string_view, const char **> slots[] = {
+            {"name", &alias},        {"number", &number},
+            {"nullable", &nullable}, {"maybenull", &maybeNull},
+            {"scale", &scale},       {"precision", &precision},
+            {"dbtype", &dbType},     {"fixedlength", &fixedLength},
+            {"long", &isLong},       {"hidden", &hidden}};
+        for (const auto &[name, target] : slots)
+            if (name == local)
+                return target;
+        return nullptr;
+    }
+};
+
+// One field from its s:AttributeType and, when it has one, its s:datatype; the
+// attributes of the data type may stand on either.
+SchemaField readField(const FieldAttributes &attrType, const FieldAttributes *dt)
 {
     SchemaField f;
-    const char *name = attribute(attrType, {}, "name");
-    if (!name || !*name)
+    if (!attrType.name || !*attrType.name)
         throw RowsetError("an s:AttributeType without a name");
-    f.xmlName = name;
-    const char *alias = attribute(attrType, kRowsetNs, "name");
-    f.def.name = alias && *alias ? alias : name;
+    f.xmlName = attrType.name;
+    f.def.name = attrType.alias && *attrType.alias ? attrType.alias : attrType.name;
     const std::string &fieldName = f.def.name;
-    if (const char *n = attribute(attrType, kRowsetNs, "number"))
-        f.number = parseCount(n, fieldName, "field number") + 1LL;
-    // Attributes of the data type may stand on s:datatype or on the AttributeType.
-    const pugi::xml_node dt = childElement(attrType, kSchemaNs, "datatype");
-    auto typeAttr = [&](std::string_view ns, std::string_view local) -> const char * {
-        const char *v = dt ? attribute(dt, ns, local) : nullptr;
-        return v ? v : attribute(attrType, ns, local);
+    if (attrType.number)
+        f.number = parseCount(attrType.number, fieldName, "field number") + 1LL;
+    auto typeAttr = [&](const char *FieldAttributes::*member) {
+        const char *v = dt ? dt->*member : nullptr;
+        return v ? v : attrType.*member;
     };
     auto flag = [&](const char *v, bool fallback) {
         if (!v)
@@ -250,15 +271,15 @@ SchemaField readField(pugi::xml_node attrType)
             throw RowsetError(std::string("'") + v + "' is not true or false", fieldName);
         return *b;
     };
-    const char *dtType = typeAttr(kDataTypeNs, "type");
-    const char *dbType = typeAttr(kRowsetNs, "dbtype");
+    const char *dtType = typeAttr(&FieldAttributes::type);
+    const char *dbType = typeAttr(&FieldAttributes::dbType);
     f.declared = typeOf(dtType ? dtType : "", dbType ? dbType : "", fieldName);
     f.def.type = f.declared.type;
-    if (const char *v = typeAttr(kDataTypeNs, "maxLength"))
+    if (const char *v = typeAttr(&FieldAttributes::maxLength))
         f.def.maxLength = parseCount(v, fieldName, "maximum length");
-    if (const char *v = typeAttr(kRowsetNs, "precision"))
+    if (const char *v = typeAttr(&FieldAttributes::precision))
         f.def.precision = parseCount(v, fieldName, "precision");
-    if (const char *v = typeAttr(kRowsetNs, "scale")) {
+    if (const char *v = typeAttr(&FieldAttributes::scale)) {
         f.def.scale = parseCount(v, fieldName, "scale");
         f.scaleGiven = true;
         if (f.def.type == FieldType::Decimal && f.def.scale > Decimal::kMaxScale)
@@ -266,12 +287,12 @@ SchemaField readField(pugi::xml_node attrType)
                                   std::to_string(Decimal::kMaxScale),
                               fieldName);
     }
-    f.def.fixedLength = flag(typeAttr(kRowsetNs, "fixedlength"), false);
-    f.def.isLong = flag(typeAttr(kRowsetNs, "long"), false);
-    f.def.hidden = flag(attribute(attrType, kRowsetNs, "hidden"), false);
+    f.def.fixedLength = flag(typeAttr(&FieldAttributes::fixedLength), false);
+    f.def.isLong = flag(typeAttr(&FieldAttributes::isLong), false);
+    f.def.hidden = flag(attrType.hidden, false);
     // Nullable unless one of the two attributes says otherwise.
-    const bool nullable = flag(attribute(attrType, kRowsetNs, "nullable"), true);
-    const bool maybeNull = flag(typeAttr(kRowsetNs, "maybenull"), true);
+    const bool nullable = flag(attrType.nullable, true);
+    const bool maybeNull = flag(typeAttr(&FieldAttributes::maybeNull), true);
     f.def.nullable = nullable && maybeNull;
     detail::normaliseField(f.def);
     return f;
@@ -464,40 +485,82 @@ private:
 
     // ---- the document around the rows
 
-    // An element of the document around the rows: each attribute once, each prefix
-    // declared, and the attributes the reader reads in the namespace they belong to
-    // (a wrong namespace URI would otherwise make a typed column text, silently).
-    void checkAttributes(pugi::xml_node e) const
+    // The namespace of a prefix on element `e`: its own declarations, else what its
+    // parent resolves, remembered for the parent (the schema's elements share a few
+    // parents and seldom declare namespaces themselves).
+    std::string_view resolvePrefix(pugi::xml_node e, std::string_view prefix) const
     {
-        static constexpr std::string_view kDataTypeNames[] = {"type", "maxLength"};
-        static constexpr std::string_view kRowsetNames[] = {
-            "number", "nullable", "name",   "scale",       "precision",
-            "dbtype", "long",     "hidden", "fixedlength", "maybenull"};
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (prefix.empty() ? name == "xmlns"
+                               : (name.size() == prefix.size() + 6 && name.starts_with("xmlns:") &&
+                                  name.substr(6) == prefix))
+                return a.value();
+        }
+        const pugi::xml_node parent = e.parent();
+        if (!parent || parent.type() != pugi::node_element)
+            return {};
+        const void *key = parent.internal_object();
+        for (const KnownPrefix &k : m_prefixes)
+            if (k.parent == key && k.prefix == prefix)
+                return k.ns;
+        const std::string_view ns = resolvePrefix(parent, prefix);
+        if (m_prefixes.size() >= 32)
+            m_prefixes.clear();
+        m_prefixes.push_back({key, prefix, ns});
+        return ns;
+    }
+
+    // The local name of an element in the schema namespace; empty for any other node.
+    std::string_view schemaLocal(pugi::xml_node node) const
+    {
+        if (node.type() != pugi::node_element)
+            return {};
+        const QName q = splitName(node.name());
+        return resolvePrefix(node, q.prefix) == kSchemaNs ? q.local : std::string_view{};
+    }
+
+    // The attributes of an element of the document around the rows, in one pass, with
+    // each attribute given once, each prefix declared, and the attributes the reader
+    // reads in the namespace they belong to (a wrong namespace URI would otherwise make
+    // a typed column text, silently).
+    FieldAttributes attributesOf(pugi::xml_node e) const
+    {
+        FieldAttributes found;
         for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
             for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
                 if (std::strcmp(a.name(), b.name()) == 0)
                     fail(offsetOf(b.name()),
                          "the attribute '" + std::string(b.name()) + "' appears twice");
             const QName q = splitName(a.name());
-            if (q.prefix.empty() || q.prefix == "xmlns")
+            if (q.prefix.empty()) {
+                if (q.local == "name")
+                    found.name = a.value();
                 continue;
-            const std::string_view ns = namespaceOf(e, q.prefix);
+            }
+            if (q.prefix == "xmlns")
+                continue;
+            const std::string_view ns = resolvePrefix(e, q.prefix);
             if (ns.empty())
                 fail(offsetOf(a.name()), "the prefix '" + std::string(q.prefix) + "' of '" +
                                              a.name() + "' is not declared");
+            if (const char **slot = found.slot(ns, q.local)) {
+                if (!*slot)
+                    *slot = a.value();
+                continue;
+            }
             if (ns == kDataTypeNs || ns == kRowsetNs || ns == kSchemaNs)
                 continue;
-            auto among = [&](const auto &names) {
-                return std::find(std::begin(names), std::end(names), q.local) != std::end(names);
-            };
-            const std::string_view expected = among(kDataTypeNames) ? kDataTypeNs
-                                              : among(kRowsetNames) ? kRowsetNs
-                                                                    : std::string_view{};
+            FieldAttributes probe;
+            const std::string_view expected = probe.slot(kDataTypeNs, q.local) ? kDataTypeNs
+                                              : probe.slot(kRowsetNs, q.local) ? kRowsetNs
+                                                                               : std::string_view{};
             if (!expected.empty())
                 fail(offsetOf(a.name()), "the attribute '" + std::string(a.name()) +
                                              "' is in the namespace '" + std::string(ns) +
                                              "', not '" + std::string(expected) + "'");
         }
+        return found;
     }
 
     // Checks the root's children and reads the schema; answers the data element
@@ -523,7 +586,7 @@ private:
         if (!schema)
             throw RowsetError("no s:Schema element");
         for (const pugi::xml_node e : {root, schema, data})
-            checkAttributes(e);
+            attributesOf(e);
         readSchemaOf(schema);
         return data;
     }
@@ -550,7 +613,7 @@ private:
         }
         if (!elementType)
             throw RowsetError("no s:ElementType named 'row' in the schema");
-        checkAttributes(elementType);
+        attributesOf(elementType);
         if (other)
             fail(offsetOf(other), "an s:ElementType besides the row's: child rowsets of a "
                                   "hierarchical record set are not supported");
@@ -577,14 +640,14 @@ private:
         std::unordered_map<std::string_view, pugi::xml_node> localTypes;
         std::vector<pugi::xml_node> references;
         for (pugi::xml_node c = elementType.first_child(); c; c = c.next_sibling()) {
-            if (isElement(c, kSchemaNs, "AttributeType")) {
+            const std::string_view local = schemaLocal(c);
+            if (local == "AttributeType") {
                 declared.push_back(c);
                 if (const char *name = attribute(c, {}, "name"))
                     localTypes.emplace(name, c);
-            } else if (isElement(c, kSchemaNs, "attribute")) {
+            } else if (local == "attribute") {
                 references.push_back(c);
-            } else if (isElement(c, kSchemaNs, "ElementType") ||
-                       isElement(c, kSchemaNs, "element")) {
+            } else if (local == "ElementType" || local == "element") {
                 fail(offsetOf(c), "child rowsets of a hierarchical record set are not supported");
             }
         }
@@ -607,10 +670,13 @@ private:
         }
         m_fields.reserve(declared.size());
         for (const pugi::xml_node d : declared) {
-            checkAttributes(d);
-            if (const pugi::xml_node dt = childElement(d, kSchemaNs, "datatype"))
-                checkAttributes(dt);
-            m_fields.push_back(at(d, [&] { return readField(d); }));
+            const FieldAttributes attrType = attributesOf(d);
+            pugi::xml_node dtNode;
+            for (pugi::xml_node c = d.first_child(); c && !dtNode; c = c.next_sibling())
+                if (schemaLocal(c) == "datatype")
+                    dtNode = c;
+            const FieldAttributes dt = dtNode ? attributesOf(dtNode) : FieldAttributes{};
+            m_fields.push_back(at(d, [&] { return readField(attrType, dtNode ? &dt : nullptr); }));
         }
         if (!m_fields.empty() &&
             std::all_of(m_fields.begin(), m_fields.end(), [](auto &f) { return f.number > 0; }))
@@ -886,6 +952,12 @@ private:
     std::vector<SchemaField> m_fields;
     std::unordered_map<std::string_view, int> m_byName; // views into m_fields' names
     std::shared_ptr<detail::Table> m_table;
+    struct KnownPrefix
+    {
+        const void *parent;
+        std::string_view prefix, ns;
+    };
+    mutable std::vector<KnownPrefix> m_prefixes; // resolved for the schema's elements
     pugi::xml_node m_prefixParent;
     std::string_view m_lastPrefix;
     bool m_lastPrefixIsRow = false;
