@@ -1,9 +1,16 @@
-// Reading rowset XML: pugixml parses the whole text in place, then the schema gives
-// the fields and each row's attributes are converted straight into the columns.
+// Reading rowset XML. The common form, as servers write it, goes through a row
+// scanner: pugixml parses the document without its rows (in place), and the scanner
+// reads each <z:row .../> straight from the text into the columns. Every other form
+// (comments among the rows, pending changes, other encodings, any fault the scanner
+// does not report itself) goes through pugixml's DOM of the whole text. Both paths
+// check the text strictly as XML 1.0 and name the line and column of what they
+// refuse.
 
 #include "platform/ado/rowsetnames.h"
+#include "platform/ado/rowsetvalues.h"
 #include "platform/ado/rowsetxml.h"
 #include "platform/ado/table.h"
+#include "platform/ado/xmltext.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/decimal.h"
@@ -11,22 +18,31 @@
 
 #include <pugixml.hpp>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ym::ado {
 
 namespace {
 
-std::string composeMessage(const std::string &message, const std::string &field, std::size_t row)
+std::string composeMessage(const std::string &message, const std::string &field, std::size_t row,
+                           std::size_t line, std::size_t column)
 {
     std::string out;
+    if (line > 0)
+        out += "line " + std::to_string(line) + ", column " + std::to_string(column);
     if (!field.empty())
-        out += "field '" + field + "'";
+        out += (out.empty() ? "" : ", ") + ("field '" + field + "'");
     if (row > 0)
         out += (out.empty() ? "row " : ", row ") + std::to_string(row);
     return out.empty() ? message : out + ": " + message;
@@ -34,10 +50,13 @@ std::string composeMessage(const std::string &message, const std::string &field,
 
 } // namespace
 
-RowsetError::RowsetError(std::string message, std::string field, std::size_t row)
-    : Error(composeMessage(message, field, row))
+RowsetError::RowsetError(std::string message, std::string field, std::size_t row, std::size_t line,
+                         std::size_t column)
+    : Error(composeMessage(message, field, row, line, column))
     , m_field(std::move(field))
     , m_row(row)
+    , m_line(line)
+    , m_column(column)
 {}
 
 namespace {
@@ -45,6 +64,8 @@ namespace {
 using detail::kDataTypeNs;
 using detail::kRowsetNs;
 using detail::kSchemaNs;
+
+// ---- names and namespaces in pugixml's DOM
 
 // Resolves a prefix against the xmlns declarations of the node and its ancestors.
 std::string_view namespaceOf(pugi::xml_node node, std::string_view prefix)
@@ -75,6 +96,11 @@ QName splitName(std::string_view name)
     return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
+std::string_view namespaceOfElement(pugi::xml_node node)
+{
+    return namespaceOf(node, splitName(node.name()).prefix);
+}
+
 bool isElement(pugi::xml_node node, std::string_view ns, std::string_view local)
 {
     if (node.type() != pugi::node_element)
@@ -83,16 +109,8 @@ bool isElement(pugi::xml_node node, std::string_view ns, std::string_view local)
     return q.local == local && namespaceOf(node, q.prefix) == ns;
 }
 
-pugi::xml_node childElement(pugi::xml_node parent, std::string_view ns, std::string_view local)
-{
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (isElement(c, ns, local))
-            return c;
-    return {};
-}
-
 // The attribute `local` in namespace `ns` (an empty `ns`: the unprefixed attribute).
-const char *attribute(pugi::xml_node node, std::string_view ns, std::string_view local)
+pugi::xml_attribute findAttribute(pugi::xml_node node, std::string_view ns, std::string_view local)
 {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const QName q = splitName(a.name());
@@ -101,20 +119,31 @@ const char *attribute(pugi::xml_node node, std::string_view ns, std::string_view
         if (ns.empty()
                 ? q.prefix.empty()
                 : (!q.prefix.empty() && q.prefix != "xmlns" && namespaceOf(node, q.prefix) == ns))
-            return a.value();
+            return a;
     }
-    return nullptr;
+    return {};
 }
 
-std::optional<bool> parseBool(std::string_view text)
+const char *attribute(pugi::xml_node node, std::string_view ns, std::string_view local)
 {
-    text = TrimView(text);
-    if (text == "1" || text == "-1" || EqualsIgnoringCase(text, "true"))
-        return true;
-    if (text == "0" || EqualsIgnoringCase(text, "false"))
-        return false;
-    return std::nullopt;
+    const pugi::xml_attribute a = findAttribute(node, ns, local);
+    return a ? a.value() : nullptr;
 }
+
+bool isBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+using detail::isDigit;
+using detail::parseBool;
+using detail::parseInteger;
+using detail::parseReal;
+using detail::parseScaled;
+using detail::parseXmlDate;
+
+// ---- the schema
 
 int parseCount(const char *text, const std::string &field, const char *what)
 {
@@ -124,59 +153,115 @@ int parseCount(const char *text, const std::string &field, const char *what)
     return static_cast<int>(*v);
 }
 
+// A field's type as the schema declares it: where its values are kept and the range
+// that the declared type allows them.
+struct DeclaredType
+{
+    FieldType type = FieldType::Text;
+    std::string_view name; // dt:type, for messages
+    std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    bool single = false; // r4: a single-precision float
+};
+
+DeclaredType typeOf(std::string_view dtType, std::string_view dbType, const std::string &field)
+{
+    auto is = [&](std::string_view name) { return EqualsIgnoringCase(dtType, name); };
+    auto integer = [&](FieldType type, std::int64_t min, std::int64_t max) {
+        return DeclaredType{type, dtType, min, max};
+    };
+    if (dtType.empty() || is("string") || is("char") || is("uuid"))
+        return {FieldType::Text, dtType};
+    if (is("int") || is("i4"))
+        return integer(FieldType::Int32, INT32_MIN, INT32_MAX);
+    if (is("ui2"))
+        return integer(FieldType::Int32, 0, UINT16_MAX);
+    if (is("i1"))
+        return integer(FieldType::Int16, INT8_MIN, INT8_MAX);
+    if (is("i2"))
+        return integer(FieldType::Int16, INT16_MIN, INT16_MAX);
+    if (is("ui1"))
+        return integer(FieldType::Int16, 0, UINT8_MAX);
+    if (is("i8"))
+        return integer(FieldType::Int64, INT64_MIN, INT64_MAX);
+    if (is("ui4"))
+        return integer(FieldType::Int64, 0, UINT32_MAX);
+    if (is("ui8"))
+        return integer(FieldType::Int64, 0, INT64_MAX); // larger values cannot be kept
+    if (is("number"))
+        return {EqualsIgnoringCase(dbType, "currency") ? FieldType::Currency : FieldType::Decimal,
+                dtType};
+    if (is("fixed.14.4"))
+        return {FieldType::Currency, dtType};
+    if (is("float") || is("r8"))
+        return {FieldType::Float, dtType};
+    if (is("r4"))
+        return {.type = FieldType::Float, .name = dtType, .single = true};
+    if (is("boolean"))
+        return {FieldType::Boolean, dtType};
+    if (is("date"))
+        return {FieldType::Date, dtType};
+    if (is("dateTime") || is("dateTime.tz") || is("time") || is("time.tz"))
+        return {FieldType::DateTime, dtType};
+    throw RowsetError("unknown data type '" + std::string(dtType) + "'", field);
+}
+
 // One field of the schema: its definition and the attribute name of its values.
 struct SchemaField
 {
     FieldDef def;
     std::string xmlName;
+    DeclaredType declared;
     long long number = 0; // rs:number, 0 when absent
     bool scaleGiven = false;
 };
 
-FieldType typeOf(std::string_view dtType, std::string_view dbType, const std::string &field)
+// The attributes of a schema element that the reader reads, gathered in one pass.
+struct FieldAttributes
 {
-    auto is = [](std::string_view a, std::string_view b) { return EqualsIgnoringCase(a, b); };
-    if (dtType.empty() || is(dtType, "string") || is(dtType, "char") || is(dtType, "uuid"))
-        return FieldType::Text;
-    if (is(dtType, "int") || is(dtType, "i4") || is(dtType, "ui2"))
-        return FieldType::Int32;
-    if (is(dtType, "i1") || is(dtType, "i2") || is(dtType, "ui1"))
-        return FieldType::Int16;
-    if (is(dtType, "i8") || is(dtType, "ui4") || is(dtType, "ui8"))
-        return FieldType::Int64;
-    if (is(dtType, "number"))
-        return is(dbType, "currency") ? FieldType::Currency : FieldType::Decimal;
-    if (is(dtType, "fixed.14.4"))
-        return FieldType::Currency;
-    if (is(dtType, "float") || is(dtType, "r4") || is(dtType, "r8"))
-        return FieldType::Float;
-    if (is(dtType, "boolean"))
-        return FieldType::Boolean;
-    if (is(dtType, "date"))
-        return FieldType::Date;
-    if (is(dtType, "dateTime") || is(dtType, "dateTime.tz") || is(dtType, "time") ||
-        is(dtType, "time.tz"))
-        return FieldType::DateTime;
-    throw RowsetError("unknown data type '" + std::string(dtType) + "'", field);
-}
+    const char *name = nullptr;                           // unprefixed
+    const char *type = nullptr, *maxLength = nullptr;     // dt:
+    const char *alias = nullptr, *number = nullptr;       // rs:name, rs:number
+    const char *nullable = nullptr, *maybeNull = nullptr; // rs:
+    const char *scale = nullptr, *precision = nullptr, *dbType = nullptr;
+    const char *fixedLength = nullptr, *isLong = nullptr, *hidden = nullptr;
 
-SchemaField readField(pugi::xml_node attrType)
+    // The slot of an attribute in the data-type or rowset namespace; nullptr when the
+    // reader does not read it.
+    const char **slot(std::string_view ns, std::string_view local)
+    {
+        if (ns == kDataTypeNs)
+            return local == "type" ? &type : local == "maxLength" ? &maxLength : nullptr;
+        if (ns != kRowsetNs)
+            return nullptr;
+        const std::pair<std::string_view, const char **> slots[] = {
+            {"name", &alias},        {"number", &number},
+            {"nullable", &nullable}, {"maybenull", &maybeNull},
+            {"scale", &scale},       {"precision", &precision},
+            {"dbtype", &dbType},     {"fixedlength", &fixedLength},
+            {"long", &isLong},       {"hidden", &hidden}};
+        for (const auto &[name, target] : slots)
+            if (name == local)
+                return target;
+        return nullptr;
+    }
+};
+
+// One field from its s:AttributeType and, when it has one, its s:datatype; the
+// attributes of the data type may stand on either.
+SchemaField readField(const FieldAttributes &attrType, const FieldAttributes *dt)
 {
     SchemaField f;
-    const char *name = attribute(attrType, {}, "name");
-    if (!name || !*name)
+    if (!attrType.name || !*attrType.name)
         throw RowsetError("an s:AttributeType without a name");
-    f.xmlName = name;
-    const char *alias = attribute(attrType, kRowsetNs, "name");
-    f.def.name = alias && *alias ? alias : name;
+    f.xmlName = attrType.name;
+    f.def.name = attrType.alias && *attrType.alias ? attrType.alias : attrType.name;
     const std::string &fieldName = f.def.name;
-    if (const char *n = attribute(attrType, kRowsetNs, "number"))
-        f.number = parseCount(n, fieldName, "field number") + 1LL;
-    // Attributes of the data type may stand on s:datatype or on the AttributeType.
-    const pugi::xml_node dt = childElement(attrType, kSchemaNs, "datatype");
-    auto typeAttr = [&](std::string_view ns, std::string_view local) -> const char * {
-        const char *v = dt ? attribute(dt, ns, local) : nullptr;
-        return v ? v : attribute(attrType, ns, local);
+    if (attrType.number)
+        f.number = parseCount(attrType.number, fieldName, "field number") + 1LL;
+    auto typeAttr = [&](const char *FieldAttributes::*member) {
+        const char *v = dt ? dt->*member : nullptr;
+        return v ? v : attrType.*member;
     };
     auto flag = [&](const char *v, bool fallback) {
         if (!v)
@@ -186,14 +271,15 @@ SchemaField readField(pugi::xml_node attrType)
             throw RowsetError(std::string("'") + v + "' is not true or false", fieldName);
         return *b;
     };
-    const char *dtType = typeAttr(kDataTypeNs, "type");
-    const char *dbType = typeAttr(kRowsetNs, "dbtype");
-    f.def.type = typeOf(dtType ? dtType : "", dbType ? dbType : "", fieldName);
-    if (const char *v = typeAttr(kDataTypeNs, "maxLength"))
+    const char *dtType = typeAttr(&FieldAttributes::type);
+    const char *dbType = typeAttr(&FieldAttributes::dbType);
+    f.declared = typeOf(dtType ? dtType : "", dbType ? dbType : "", fieldName);
+    f.def.type = f.declared.type;
+    if (const char *v = typeAttr(&FieldAttributes::maxLength))
         f.def.maxLength = parseCount(v, fieldName, "maximum length");
-    if (const char *v = typeAttr(kRowsetNs, "precision"))
+    if (const char *v = typeAttr(&FieldAttributes::precision))
         f.def.precision = parseCount(v, fieldName, "precision");
-    if (const char *v = typeAttr(kRowsetNs, "scale")) {
+    if (const char *v = typeAttr(&FieldAttributes::scale)) {
         f.def.scale = parseCount(v, fieldName, "scale");
         f.scaleGiven = true;
         if (f.def.type == FieldType::Decimal && f.def.scale > Decimal::kMaxScale)
@@ -201,156 +287,96 @@ SchemaField readField(pugi::xml_node attrType)
                                   std::to_string(Decimal::kMaxScale),
                               fieldName);
     }
-    f.def.fixedLength = flag(typeAttr(kRowsetNs, "fixedlength"), false);
-    f.def.isLong = flag(typeAttr(kRowsetNs, "long"), false);
-    f.def.hidden = flag(attribute(attrType, kRowsetNs, "hidden"), false);
+    f.def.fixedLength = flag(typeAttr(&FieldAttributes::fixedLength), false);
+    f.def.isLong = flag(typeAttr(&FieldAttributes::isLong), false);
+    f.def.hidden = flag(attrType.hidden, false);
     // Nullable unless one of the two attributes says otherwise.
-    const bool nullable = flag(attribute(attrType, kRowsetNs, "nullable"), true);
-    const bool maybeNull = flag(typeAttr(kRowsetNs, "maybenull"), true);
+    const bool nullable = flag(attrType.nullable, true);
+    const bool maybeNull = flag(typeAttr(&FieldAttributes::maybeNull), true);
     f.def.nullable = nullable && maybeNull;
     detail::normaliseField(f.def);
     return f;
 }
 
-// ---- value conversion, with fast paths for the forms the writer produces
-
-bool isDigit(char c)
+// Field names are unique ignoring ASCII case.
+struct CaseBlindHash
 {
-    return c >= '0' && c <= '9';
-}
-
-std::optional<std::int64_t> parseInteger(const char *s)
-{
-    const char *p = s;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    if (isDigit(*p)) {
-        std::uint64_t v = 0;
-        int digits = 0;
-        while (isDigit(*p) && digits < 19) {
-            v = v * 10 + static_cast<unsigned>(*p++ - '0');
-            ++digits;
-        }
-        if (*p == 0 && digits < 19)
-            return negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+    std::size_t operator()(std::string_view s) const
+    {
+        std::size_t h = 14695981039346656037ULL;
+        for (const char c : s)
+            h = (h ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) *
+                1099511628211ULL;
+        return h;
     }
-    return ParseInt(s); // blanks around, 19 digits, or not a number at all
-}
-
-// The value at `scale` digits after the point, rounding extra digits half away from
-// zero; nullopt when it is no number or does not fit.
-std::optional<std::int64_t> parseScaledSlow(const char *s, int scale)
+};
+struct CaseBlindEqual
 {
-    std::optional<Decimal> d = Decimal::parse(TrimView(s));
-    if (!d) {
-        const auto f = ParseFloat(s);
-        if (!f || !std::isfinite(*f))
-            return std::nullopt;
-        d = Decimal::fromDouble(*f, scale);
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        return EqualsIgnoringCase(a, b);
     }
-    const auto r = d ? d->rescaled(scale) : std::nullopt;
-    if (!r)
-        return std::nullopt;
-    return r->unscaled;
-}
+};
 
-std::optional<std::int64_t> parseScaled(const char *s, int scale)
+// ---- the row scanner's byte classes
+
+// Bytes that a value can hold as they stand: everything but the quotes, references,
+// '<', tabs, line breaks (normalised to blanks) and the other control characters.
+constexpr auto kPlainValueByte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 256; ++c)
+        t[c] = true;
+    t['&'] = t['<'] = t['\''] = t['"'] = false;
+    return t;
+}();
+
+constexpr auto kNameByte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] = t[c - 32] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = true;
+    for (const char c : {'_', ':', '-', '.'})
+        t[static_cast<unsigned char>(c)] = true;
+    for (int c = 0x80; c < 256; ++c)
+        t[c] = true;
+    return t;
+}();
+
+inline bool isNameByte(char c)
 {
-    // Fast path: [sign] digits [. digits] with at most `scale` fraction digits and at
-    // most 18 significant digits in all, which cannot overflow.
-    const char *p = s;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    std::int64_t v = 0;
-    int significant = 0, frac = 0;
-    bool any = false;
-    for (; isDigit(*p); ++p, any = true) {
-        if (significant == 18)
-            return parseScaledSlow(s, scale);
-        v = v * 10 + (*p - '0');
-        significant += v != 0;
-    }
-    if (*p == '.') {
-        for (++p; isDigit(*p); ++p, ++frac, any = true) {
-            if (frac == scale || significant == 18)
-                return parseScaledSlow(s, scale);
-            v = v * 10 + (*p - '0');
-            significant += v != 0;
-        }
-    }
-    if (*p != 0 || !any || significant + (scale - frac) > 18)
-        return parseScaledSlow(s, scale);
-    for (; frac < scale; ++frac)
-        v *= 10;
-    return negative ? -v : v;
+    return kNameByte[static_cast<unsigned char>(c)];
 }
 
-int digits2(const char *p)
-{
-    return (isDigit(p[0]) && isDigit(p[1])) ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
-}
-
-// hh:mm[:ss[.fff]] into the time fields of `c`.
-bool parseTimeOfDay(std::string_view s, CivilDateTime &c)
-{
-    if (s.size() < 5 || s[2] != ':')
-        return false;
-    c.hour = digits2(s.data());
-    c.minute = digits2(s.data() + 3);
-    std::size_t i = 5;
-    if (s.size() >= 8 && s[5] == ':') {
-        c.second = digits2(s.data() + 6);
-        i = 8;
-        if (i < s.size() && s[i] == '.') {
-            int ms = 0, n = 0;
-            for (++i; i < s.size() && isDigit(s[i]); ++i, ++n)
-                if (n < 3)
-                    ms = ms * 10 + (s[i] - '0');
-            for (; n < 3; ++n)
-                ms *= 10;
-            c.millisecond = ms;
-        }
-    }
-    return i == s.size() && c.hour >= 0 && c.minute >= 0 && c.second >= 0;
-}
-
-std::optional<DateTime> parseXmlDate(const char *s)
-{
-    const std::string_view text(s);
-    CivilDateTime c;
-    // yyyy-mm-dd[Thh:mm:ss[.fff]]
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-' && isDigit(text[0]) &&
-        isDigit(text[1]) && isDigit(text[2]) && isDigit(text[3])) {
-        c.year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + digits2(s + 2);
-        c.month = digits2(s + 5);
-        c.day = digits2(s + 8);
-        if (c.month > 0 && c.day > 0 &&
-            (text.size() == 10 || (text[10] == 'T' && parseTimeOfDay(text.substr(11), c))))
-            if (const auto d = makeDateTime(c))
-                return d;
-    }
-    // A time of day alone (dt:type time) lies on day zero.
-    c = CivilDateTime{};
-    if (parseTimeOfDay(text, c))
-        return makeDateTime(c);
-    return parseDateTime(TrimView(text));
-}
-
-bool isNameByte(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
-           u == ':' || u == '-' || u == '.' || u >= 0x80;
-}
-
-bool isXmlBlank(char c)
+inline bool isXmlBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+bool isAscii(std::string_view s)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 class RowScanner;
+
+// One row of the data as the DOM path reads it: its element, and for a pending update
+// the element of the original values that the changed ones apply to.
+struct DomRow
+{
+    pugi::xml_node values;
+    pugi::xml_node original;
+};
 
 class Reader
 {
@@ -362,103 +388,317 @@ public:
     // The whole document through pugixml's DOM: every form of XML, exact errors.
     RecordSetPtr read()
     {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result parsed =
-            doc.load_buffer(m_xml.data(), m_xml.size(), pugi::parse_default, pugi::encoding_auto);
+        if (const auto fault = detail::findTextFault(m_xml))
+            fail(fault->offset, fault->message);
+        m_buffer.assign(m_xml);
+        const pugi::xml_parse_result parsed = m_doc.load_buffer_inplace(
+            m_buffer.data(), m_buffer.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!parsed)
-            throw RowsetError("not well-formed XML at offset " + std::to_string(parsed.offset) +
-                              ": " + parsed.description());
-        const pugi::xml_node root = doc.document_element();
-        readSchemaOf(root);
-        const pugi::xml_node data = childElement(root, kRowsetNs, "data");
-        std::vector<pugi::xml_node> rows;
+            fail(static_cast<std::size_t>(parsed.offset),
+                 std::string("not well-formed XML: ") + parsed.description());
+        const pugi::xml_node data = readDocument(m_doc.document_element());
+        std::vector<DomRow> rows;
         if (data)
-            forEachRow(data, [&](pugi::xml_node row) { rows.push_back(row); });
+            collectRows(data, rows);
         inferScales(rows);
         m_table = std::make_shared<detail::Table>(fieldDefs());
         readRows(rows);
         return detail::makeRecordSet(std::move(m_table));
     }
 
-    // The common form, as servers write it, without building a DOM of the rows:
-    // pugixml reads the document without its rows, and a scanner reads each
-    // <z:row .../> straight into the columns. nullptr when the text holds anything
-    // the scanner does not handle (comments, other elements among the rows, unusual
-    // references, other encodings, any fault): read() then takes the whole text and
-    // gives the exact error.
+    // The common form without building a DOM of the rows; nullptr when the text holds
+    // anything the scanner does not handle, which read() then takes. Faults the
+    // scanner finds in the rows it reports itself.
     RecordSetPtr readFast();
 
 private:
     friend class RowScanner;
 
-    void readSchemaOf(pugi::xml_node root)
+    // ---- places in the text
+
+    // The offset in m_xml of a pointer into m_buffer. The fast path's buffer is the
+    // text with its rows cut out at m_gapAt.
+    std::size_t offsetOf(const char *p) const
     {
-        const pugi::xml_node schema = childElement(root, kSchemaNs, "Schema");
+        if (p < m_buffer.data() || p > m_buffer.data() + m_buffer.size())
+            return std::string_view::npos;
+        std::size_t offset = static_cast<std::size_t>(p - m_buffer.data());
+        if (offset >= m_gapAt)
+            offset += m_gapLength;
+        return offset;
+    }
+    std::size_t offsetOf(pugi::xml_node node) const { return offsetOf(node.name()); }
+    // Where the text of a text node starts, past its leading blanks.
+    std::size_t offsetOfText(pugi::xml_node text) const
+    {
+        const char *p = text.value();
+        while (isXmlBlank(*p))
+            ++p;
+        return offsetOf(p);
+    }
+
+    [[noreturn]] void fail(std::size_t offset, const std::string &message,
+                           const std::string &field = {}, std::size_t row = 0) const
+    {
+        if (offset == std::string_view::npos)
+            throw RowsetError(message, field, row);
+        const detail::TextPlace place = detail::placeOf(m_xml, offset);
+        throw RowsetError(message, field, row, place.line, place.column);
+    }
+
+    // Runs `read` and gives what it throws the place of `node`.
+    template<typename F> auto at(pugi::xml_node node, F &&read) const
+    {
+        try {
+            return read();
+        } catch (const RowsetError &e) {
+            if (e.line() > 0)
+                throw;
+            const detail::TextPlace place = detail::placeOf(m_xml, offsetOf(node));
+            const std::string what = e.what();
+            const std::string prefix =
+                e.fieldName().empty() ? "" : "field '" + e.fieldName() + "': ";
+            throw RowsetError(what.substr(what.starts_with(prefix) ? prefix.size() : 0),
+                              e.fieldName(), e.row(), place.line, place.column);
+        }
+    }
+
+    [[noreturn]] void unexpected(pugi::xml_node node, std::string_view where) const
+    {
+        const QName q = splitName(node.name());
+        const std::string_view ns = namespaceOfElement(node);
+        std::string expectedNs;
+        if (q.local == "Schema")
+            expectedNs = kSchemaNs;
+        else if (q.local == "data" || q.local == "insert" || q.local == "update" ||
+                 q.local == "delete" || q.local == "original")
+            expectedNs = kRowsetNs;
+        else if (q.local == "row")
+            expectedNs = m_rowNs;
+        if (!expectedNs.empty() && ns != expectedNs)
+            fail(offsetOf(node), "the element '" + std::string(node.name()) +
+                                     "' is in the namespace '" + std::string(ns) + "', not '" +
+                                     expectedNs + "'");
+        fail(offsetOf(node),
+             "unexpected element '" + std::string(node.name()) + "' " + std::string(where));
+    }
+
+    // ---- the document around the rows
+
+    // The namespace of a prefix on element `e`: its own declarations, else what its
+    // parent resolves, remembered for the parent (the schema's elements share a few
+    // parents and seldom declare namespaces themselves).
+    std::string_view resolvePrefix(pugi::xml_node e, std::string_view prefix) const
+    {
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (prefix.empty() ? name == "xmlns"
+                               : (name.size() == prefix.size() + 6 && name.starts_with("xmlns:") &&
+                                  name.substr(6) == prefix))
+                return a.value();
+        }
+        const pugi::xml_node parent = e.parent();
+        if (!parent || parent.type() != pugi::node_element)
+            return {};
+        const void *key = parent.internal_object();
+        for (const KnownPrefix &k : m_prefixes)
+            if (k.parent == key && k.prefix == prefix)
+                return k.ns;
+        const std::string_view ns = resolvePrefix(parent, prefix);
+        if (m_prefixes.size() >= 32)
+            m_prefixes.clear();
+        m_prefixes.push_back({key, prefix, ns});
+        return ns;
+    }
+
+    // The local name of an element in the schema namespace; empty for any other node.
+    std::string_view schemaLocal(pugi::xml_node node) const
+    {
+        if (node.type() != pugi::node_element)
+            return {};
+        const QName q = splitName(node.name());
+        return resolvePrefix(node, q.prefix) == kSchemaNs ? q.local : std::string_view{};
+    }
+
+    // The attributes of an element of the document around the rows, in one pass, with
+    // each attribute given once, each prefix declared, and the attributes the reader
+    // reads in the namespace they belong to (a wrong namespace URI would otherwise make
+    // a typed column text, silently).
+    FieldAttributes attributesOf(pugi::xml_node e) const
+    {
+        FieldAttributes found;
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+                if (std::strcmp(a.name(), b.name()) == 0)
+                    fail(offsetOf(b.name()),
+                         "the attribute '" + std::string(b.name()) + "' appears twice");
+            const QName q = splitName(a.name());
+            if (q.prefix.empty()) {
+                if (q.local == "name")
+                    found.name = a.value();
+                continue;
+            }
+            if (q.prefix == "xmlns")
+                continue;
+            const std::string_view ns = resolvePrefix(e, q.prefix);
+            if (ns.empty())
+                fail(offsetOf(a.name()), "the prefix '" + std::string(q.prefix) + "' of '" +
+                                             a.name() + "' is not declared");
+            if (const char **slot = found.slot(ns, q.local)) {
+                if (!*slot)
+                    *slot = a.value();
+                continue;
+            }
+            if (ns == kDataTypeNs || ns == kRowsetNs || ns == kSchemaNs)
+                continue;
+            FieldAttributes probe;
+            const std::string_view expected = probe.slot(kDataTypeNs, q.local) ? kDataTypeNs
+                                              : probe.slot(kRowsetNs, q.local) ? kRowsetNs
+                                                                               : std::string_view{};
+            if (!expected.empty())
+                fail(offsetOf(a.name()), "the attribute '" + std::string(a.name()) +
+                                             "' is in the namespace '" + std::string(ns) +
+                                             "', not '" + std::string(expected) + "'");
+        }
+        return found;
+    }
+
+    // Checks the root's children and reads the schema; answers the data element
+    // (none: no rows).
+    pugi::xml_node readDocument(pugi::xml_node root)
+    {
+        pugi::xml_node schema, data;
+        for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+                if (!isBlank(c.value()))
+                    fail(offsetOfText(c), "text outside the schema and the data");
+                continue;
+            }
+            if (c.type() != pugi::node_element)
+                continue;
+            if (isElement(c, kSchemaNs, "Schema") && !schema)
+                schema = c;
+            else if (isElement(c, kRowsetNs, "data") && !data)
+                data = c;
+            else
+                unexpected(c, "in a rowset, which holds one s:Schema and one rs:data");
+        }
         if (!schema)
             throw RowsetError("no s:Schema element");
-        pugi::xml_node elementType;
-        for (pugi::xml_node c = schema.first_child(); c; c = c.next_sibling())
+        for (const pugi::xml_node e : {root, schema, data})
+            attributesOf(e);
+        readSchemaOf(schema);
+        return data;
+    }
+
+    void readSchemaOf(pugi::xml_node schema)
+    {
+        pugi::xml_node elementType, other;
+        std::unordered_map<std::string_view, pugi::xml_node> globalTypes;
+        for (pugi::xml_node c = schema.first_child(); c; c = c.next_sibling()) {
             if (isElement(c, kSchemaNs, "ElementType")) {
                 const char *name = attribute(c, {}, "name");
-                if (name && std::string_view(name) == "row") {
-                    elementType = c;
-                    break;
+                if (!name || std::string_view(name) != "row") {
+                    other = other ? other : c;
+                    continue;
                 }
+                if (elementType)
+                    fail(offsetOf(c), "a second s:ElementType named 'row'");
+                elementType = c;
+            } else if (isElement(c, kSchemaNs, "AttributeType")) {
+                const char *name = attribute(c, {}, "name");
+                if (name && *name)
+                    globalTypes.emplace(name, c);
             }
+        }
         if (!elementType)
             throw RowsetError("no s:ElementType named 'row' in the schema");
+        attributesOf(elementType);
+        if (other)
+            fail(offsetOf(other), "an s:ElementType besides the row's: child rowsets of a "
+                                  "hierarchical record set are not supported");
         const char *id = attribute(schema, {}, "id");
         m_rowNs = std::string("#") + (id && *id ? id : "RowsetSchema");
-        readSchema(elementType);
+        readSchema(elementType, globalTypes);
     }
 
     std::vector<FieldDef> fieldDefs() const
     {
         std::vector<FieldDef> defs;
+        defs.reserve(m_fields.size());
         for (const SchemaField &f : m_fields)
             defs.push_back(f.def);
         return defs;
     }
 
-    void readSchema(pugi::xml_node elementType)
+    // The fields are the AttributeTypes of the row's ElementType and those that its
+    // s:attribute elements name (declared there or in the Schema), each once.
+    void readSchema(pugi::xml_node elementType,
+                    const std::unordered_map<std::string_view, pugi::xml_node> &globalTypes)
     {
-        for (pugi::xml_node c = elementType.first_child(); c; c = c.next_sibling())
-            if (isElement(c, kSchemaNs, "AttributeType"))
-                m_fields.push_back(readField(c));
+        std::vector<pugi::xml_node> declared;
+        std::unordered_map<std::string_view, pugi::xml_node> localTypes;
+        std::vector<pugi::xml_node> references;
+        for (pugi::xml_node c = elementType.first_child(); c; c = c.next_sibling()) {
+            const std::string_view local = schemaLocal(c);
+            if (local == "AttributeType") {
+                declared.push_back(c);
+                if (const char *name = attribute(c, {}, "name"))
+                    localTypes.emplace(name, c);
+            } else if (local == "attribute") {
+                references.push_back(c);
+            } else if (local == "ElementType" || local == "element") {
+                fail(offsetOf(c), "child rowsets of a hierarchical record set are not supported");
+            }
+        }
+        std::unordered_set<const void *> taken;
+        for (const pugi::xml_node d : declared)
+            taken.insert(d.internal_object());
+        for (const pugi::xml_node r : references) {
+            const char *type = attribute(r, {}, "type");
+            const std::string_view name = type ? type : "";
+            pugi::xml_node target;
+            if (const auto local = localTypes.find(name); local != localTypes.end())
+                target = local->second;
+            else if (const auto global = globalTypes.find(name); global != globalTypes.end())
+                target = global->second;
+            else
+                fail(offsetOf(r), "s:attribute names the type '" + std::string(name) +
+                                      "', which no s:AttributeType defines");
+            if (taken.insert(target.internal_object()).second)
+                declared.push_back(target);
+        }
+        m_fields.reserve(declared.size());
+        for (const pugi::xml_node d : declared) {
+            const FieldAttributes attrType = attributesOf(d);
+            pugi::xml_node dtNode;
+            for (pugi::xml_node c = d.first_child(); c && !dtNode; c = c.next_sibling())
+                if (schemaLocal(c) == "datatype")
+                    dtNode = c;
+            const FieldAttributes dt = dtNode ? attributesOf(dtNode) : FieldAttributes{};
+            m_fields.push_back(at(d, [&] { return readField(attrType, dtNode ? &dt : nullptr); }));
+        }
         if (!m_fields.empty() &&
             std::all_of(m_fields.begin(), m_fields.end(), [](auto &f) { return f.number > 0; }))
             std::stable_sort(m_fields.begin(), m_fields.end(),
                              [](auto &a, auto &b) { return a.number < b.number; });
+        std::unordered_set<std::string_view, CaseBlindHash, CaseBlindEqual> names;
+        m_byName.reserve(m_fields.size());
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (EqualsIgnoringCase(m_fields[j].def.name, m_fields[i].def.name))
-                    throw RowsetError("the field is defined twice", m_fields[i].def.name);
-                if (m_fields[j].xmlName == m_fields[i].xmlName)
-                    throw RowsetError("the attribute name '" + m_fields[i].xmlName +
-                                          "' is used twice",
-                                      m_fields[i].def.name);
-            }
-            m_byName.emplace(m_fields[i].xmlName, static_cast<int>(i));
+            if (!names.insert(m_fields[i].def.name).second)
+                throw RowsetError("the field is defined twice", m_fields[i].def.name);
+            if (!m_byName.emplace(m_fields[i].xmlName, static_cast<int>(i)).second)
+                throw RowsetError("the attribute name '" + m_fields[i].xmlName + "' is used twice",
+                                  m_fields[i].def.name);
         }
     }
 
-    // Rows are z:row elements of rs:data, also inside rs:insert groups.
-    template<typename F> void forEachRow(pugi::xml_node data, F &&f)
-    {
-        for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            if (isRow(c))
-                f(c);
-            else if (isElement(c, kRowsetNs, "insert"))
-                for (pugi::xml_node r = c.first_child(); r; r = r.next_sibling())
-                    if (r.type() == pugi::node_element && isRow(r))
-                        f(r);
-        }
-    }
+    // ---- the rows through the DOM
 
     bool isRow(pugi::xml_node node)
     {
+        if (node.type() != pugi::node_element)
+            return false;
         const QName q = splitName(node.name());
         if (q.local != "row")
             return false;
@@ -482,8 +722,94 @@ private:
         return false;
     }
 
+    // Text among elements must be blank; comments and processing instructions may
+    // stand anywhere.
+    void checkNoText(pugi::xml_node c) const
+    {
+        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !isBlank(c.value()))
+            fail(offsetOfText(c), "text among the rows");
+    }
+
+    // A row holds attributes only: an element inside it is a child rowset.
+    pugi::xml_node checkedRow(pugi::xml_node row) const
+    {
+        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+            checkNoText(c);
+            if (c.type() == pugi::node_element)
+                fail(offsetOf(c), "'" + std::string(c.name()) +
+                                      "' inside a row: child rowsets of a hierarchical record "
+                                      "set are not supported");
+        }
+        return row;
+    }
+
+    // The rows of the data in document order, as the record set shows them: plain and
+    // inserted rows, updated rows (the changed values over the original ones); rows
+    // whose deletion is pending are gone.
+    void collectRows(pugi::xml_node data, std::vector<DomRow> &rows)
+    {
+        auto rowsOf = [&](pugi::xml_node group, auto &&take) {
+            for (pugi::xml_node r = group.first_child(); r; r = r.next_sibling()) {
+                checkNoText(r);
+                if (r.type() != pugi::node_element)
+                    continue;
+                if (!isRow(r))
+                    unexpected(r, std::string("in ") + group.name() + ", which holds rows");
+                take(checkedRow(r));
+            }
+        };
+        for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling()) {
+            checkNoText(c);
+            if (c.type() != pugi::node_element)
+                continue;
+            if (isRow(c))
+                rows.push_back({checkedRow(c), {}});
+            else if (isElement(c, kRowsetNs, "insert"))
+                rowsOf(c, [&](pugi::xml_node r) { rows.push_back({r, {}}); });
+            else if (isElement(c, kRowsetNs, "delete"))
+                rowsOf(c, [](pugi::xml_node) {});
+            else if (isElement(c, kRowsetNs, "update"))
+                rows.push_back(readUpdate(c, rowsOf));
+            else
+                unexpected(c, "among the rows");
+        }
+    }
+
+    // <rs:update><rs:original><z:row .../></rs:original><z:row changed .../></rs:update>
+    template<typename RowsOf> DomRow readUpdate(pugi::xml_node update, RowsOf &&rowsOf)
+    {
+        DomRow row;
+        pugi::xml_node original;
+        std::size_t changed = 0, originals = 0;
+        for (pugi::xml_node c = update.first_child(); c; c = c.next_sibling()) {
+            checkNoText(c);
+            if (c.type() != pugi::node_element)
+                continue;
+            if (isElement(c, kRowsetNs, "original")) {
+                if (original)
+                    fail(offsetOf(c), "a pending update with two rs:original elements");
+                original = c;
+                rowsOf(c, [&](pugi::xml_node r) {
+                    row.original = r;
+                    ++originals;
+                });
+            } else if (isRow(c)) {
+                row.values = checkedRow(c);
+                ++changed;
+            } else {
+                unexpected(c, "in rs:update, which holds rs:original and the changed row");
+            }
+        }
+        if (originals != 1 || changed > 1)
+            fail(offsetOf(update), "a pending update needs one original row and at most one "
+                                   "row of changed values");
+        if (changed == 0)
+            std::swap(row.values, row.original);
+        return row;
+    }
+
     // A decimal field without rs:scale takes the largest scale among its values.
-    void inferScales(const std::vector<pugi::xml_node> &rows)
+    void inferScales(const std::vector<DomRow> &rows)
     {
         std::vector<int> fields;
         for (std::size_t i = 0; i < m_fields.size(); ++i)
@@ -492,249 +818,251 @@ private:
         if (fields.empty())
             return;
         std::vector<int> scales(m_fields.size(), 0);
-        for (const pugi::xml_node row : rows)
-            for (int f : fields)
-                if (const pugi::xml_attribute a = row.attribute(m_fields[f].xmlName.c_str()))
-                    if (const auto d = Decimal::parse(TrimView(a.value())))
-                        scales[f] = std::max(scales[f], d->scale);
+        for (const DomRow &row : rows)
+            for (const pugi::xml_node e : {row.values, row.original})
+                for (int f : fields)
+                    if (const pugi::xml_attribute a = e.attribute(m_fields[f].xmlName.c_str()))
+                        if (const auto d = Decimal::parse(TrimView(a.value())))
+                            scales[f] = std::max(scales[f], d->scale);
         for (int f : fields)
             m_fields[f].def.scale = scales[f];
     }
 
-    int fieldOf(const char *name, int expected)
+    int fieldOf(std::string_view name, int expected) const
     {
-        if (expected < static_cast<int>(m_fields.size()) &&
-            std::strcmp(m_fields[expected].xmlName.c_str(), name) == 0)
+        if (expected < static_cast<int>(m_fields.size()) && m_fields[expected].xmlName == name)
             return expected;
         const auto it = m_byName.find(name);
         return it == m_byName.end() ? -1 : it->second;
     }
 
-    void readRows(const std::vector<pugi::xml_node> &rows)
+    void readRows(const std::vector<DomRow> &rows)
     {
         m_table->appendRows(rows.size());
         std::vector<std::size_t> seen(m_fields.size(), 0);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const pugi::xml_node row = rows[i];
-            const std::size_t rowNo = i + 1;
+        std::size_t element = 0; // counts the elements read, for `seen`
+        auto readElement = [&](pugi::xml_node e, std::size_t i) {
+            ++element;
             int expected = 0;
-            for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
                 const int f = fieldOf(a.name(), expected);
                 if (f < 0)
                     continue; // attributes outside the schema are ignored
                 expected = f + 1;
-                if (seen[f] == rowNo)
-                    throw RowsetError("the attribute appears twice", m_fields[f].def.name, rowNo);
-                seen[f] = rowNo;
-                store(f, a.value(), i);
+                if (seen[f] == element)
+                    fail(offsetOf(a.name()), "the attribute appears twice", m_fields[f].def.name,
+                         i + 1);
+                seen[f] = element;
+                store(f, a.value(), i, offsetOf(a.value()));
             }
+        };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].original)
+                readElement(rows[i].original, i);
+            readElement(rows[i].values, i);
         }
     }
 
-    // `row` is 0-based; the message counts from 1.
-    [[noreturn]] void badValue(int f, const char *value, std::size_t row) const
+    // ---- one value into its column; `row` is 0-based, the message counts from 1
+
+    [[noreturn]] void badValue(int f, std::string_view value, std::size_t row, std::size_t offset,
+                               const char *why = nullptr) const
     {
-        std::string shown(value);
-        if (shown.size() > 60)
-            shown = shown.substr(0, 60) + "...";
-        throw RowsetError("'" + shown + "' is not a valid " +
-                              std::string(fieldTypeName(m_fields[f].def.type)) + " value",
-                          m_fields[f].def.name, row + 1);
+        // At most 60 bytes of the value, cut between characters.
+        std::size_t cut = std::min<std::size_t>(value.size(), 60);
+        while (cut < value.size() && cut > 0 &&
+               (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+            --cut;
+        std::string shown(value.substr(0, cut));
+        if (cut < value.size())
+            shown += "...";
+        const SchemaField &field = m_fields[f];
+        std::string message = "'" + shown + "' is not a valid " +
+                              std::string(fieldTypeName(field.def.type)) + " value";
+        if (why)
+            message = "'" + shown + "' is " + why;
+        fail(offset, message, field.def.name, row + 1);
     }
 
-    // Converts one value straight into its column; `row` is 0-based.
-    void store(int f, const char *value, std::size_t row)
+    void store(int f, std::string_view value, std::size_t row, std::size_t offset)
     {
         detail::Column &col = m_table->columns[f];
-        const FieldDef &def = m_fields[f].def;
-        col.nulls[row] = 0;
-        switch (def.type) {
+        const SchemaField &field = m_fields[f];
+        switch (field.def.type) {
         case FieldType::Text:
-            m_table->setText(row, f, value);
-            return;
+            if (value.size() > std::numeric_limits<std::uint32_t>::max())
+                badValue(f, value, row, offset, "too long for a text");
+            col.texts[row] = m_table->arena.store(value);
+            col.lengths[row] = static_cast<std::uint32_t>(value.size());
+            break;
         case FieldType::Int16:
         case FieldType::Int32:
         case FieldType::Int64: {
-            const auto v = parseInteger(value);
-            const bool fits =
-                v && (def.type == FieldType::Int64 ||
-                      (def.type == FieldType::Int32 ? *v >= INT32_MIN && *v <= INT32_MAX
-                                                    : *v >= INT16_MIN && *v <= INT16_MAX));
-            if (!fits)
-                badValue(f, value, row);
-            col.ints[row] = *v;
-            return;
+            std::int64_t v;
+            if (!parseInteger(value, v))
+                badValue(f, value, row, offset);
+            if (v < field.declared.min || v > field.declared.max) {
+                const std::string range = "outside the range of " +
+                                          std::string(field.declared.name) + " (" +
+                                          std::to_string(field.declared.min) + " to " +
+                                          std::to_string(field.declared.max) + ")";
+                badValue(f, value, row, offset, range.c_str());
+            }
+            col.ints[row] = v;
+            break;
         }
         case FieldType::Boolean: {
             const auto v = parseBool(value);
             if (!v)
-                badValue(f, value, row);
+                badValue(f, value, row, offset);
             col.ints[row] = *v ? 1 : 0;
-            return;
+            break;
         }
         case FieldType::Float: {
-            std::optional<double> v = ParseFloat(value);
-            if (!v) {
-                const std::string_view t = TrimView(value);
-                if (t == "INF")
-                    v = std::numeric_limits<double>::infinity();
-                else if (t == "-INF")
-                    v = -std::numeric_limits<double>::infinity();
-                else if (t == "NaN")
-                    v = std::numeric_limits<double>::quiet_NaN();
-                else
-                    badValue(f, value, row);
-            }
+            const auto v = parseReal(value);
+            if (!v)
+                badValue(f, value, row, offset);
+            if (field.declared.single && std::isfinite(*v) && std::fabs(*v) > FLT_MAX)
+                badValue(f, value, row, offset, "outside the range of r4");
             col.reals[row] = *v;
-            return;
+            break;
         }
         case FieldType::Decimal:
         case FieldType::Currency: {
-            const auto v = parseScaled(value, def.scale);
-            if (!v)
-                badValue(f, value, row);
-            col.ints[row] = *v;
-            return;
+            if (!parseScaled(value, field.def.scale, col.ints[row]))
+                badValue(f, value, row, offset);
+            break;
         }
         case FieldType::Date:
         case FieldType::DateTime: {
-            const auto v = parseXmlDate(value);
-            if (!v || !isValidDateTime(*v))
-                badValue(f, value, row);
-            col.reals[row] = v->days;
-            return;
+            if (!parseXmlDate(value, col.reals[row]))
+                badValue(f, value, row, offset);
+            break;
         }
         }
+        col.nulls[row] = 0;
     }
 
     std::string_view m_xml;
+    std::string m_buffer; // what pugixml parses in place
+    std::size_t m_gapAt = std::string_view::npos;
+    std::size_t m_gapLength = 0;
+    pugi::xml_document m_doc;
     std::string m_rowNs;
     std::vector<SchemaField> m_fields;
     std::unordered_map<std::string_view, int> m_byName; // views into m_fields' names
     std::shared_ptr<detail::Table> m_table;
+    struct KnownPrefix
+    {
+        const void *parent;
+        std::string_view prefix, ns;
+    };
+    mutable std::vector<KnownPrefix> m_prefixes; // resolved for the schema's elements
     pugi::xml_node m_prefixParent;
     std::string_view m_lastPrefix;
     bool m_lastPrefixIsRow = false;
 };
 
+// The first quote, '&', '<' or control byte in [p, end), or end; `high` is set when a
+// byte of 0x80 or above lies before it. Sixteen bytes at a time where SSE2 is there.
+inline const char *findValueSpecial(const char *p, const char *end, bool &high)
+{
+#ifdef __SSE2__
+    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'),
+                  lt = _mm_set1_epi8('<'), control = _mm_set1_epi8(0x1F);
+    int highBits = 0;
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(v, control), v)));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask) {
+            const int at = __builtin_ctz(static_cast<unsigned>(mask));
+            high |= (highBits | (_mm_movemask_epi8(v) & ((1 << at) - 1))) != 0;
+            return p + at;
+        }
+        highBits |= _mm_movemask_epi8(v);
+    }
+    high |= highBits != 0;
+#endif
+    for (; p < end && kPlainValueByte[static_cast<unsigned char>(*p)]; ++p)
+        high |= static_cast<unsigned char>(*p) >= 0x80;
+    return p;
+}
+
+inline const char *skipBlanks(const char *p, const char *end)
+{
+    while (p < end && isXmlBlank(*p))
+        ++p;
+    return p;
+}
+
 // Reads the rows between the data element's tags: blanks and <row .../> or
 // <row ...></row> elements, nothing else. run() answers false on anything it does not
-// handle, and on any fault.
-// Bytes that an attribute value cannot simply be copied with: references, line
-// breaks and tabs (normalised to blanks), control characters and '<' (faults).
-constexpr auto kSpecial = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = true;
-    t['&'] = t['<'] = true;
-    return t;
-}();
-
+// handle; it throws RowsetError for a fault it finds in a row.
 class RowScanner
 {
 public:
-    RowScanner(Reader &reader, pugi::xml_node data, std::string_view rows)
+    RowScanner(Reader &reader, pugi::xml_node data, std::size_t begin, std::size_t end)
         : m_reader(reader)
         , m_data(data)
-        , m_text(rows)
+        , m_begin(reader.m_xml.data() + begin)
+        , m_end(reader.m_xml.data() + end)
     {}
 
     bool run()
     {
-        // Count first, so that every column is sized once.
+        // Count first, so that every column is sized once and holds no spare room.
         std::size_t count = 0;
-        for (std::size_t i = m_text.find('<'); i != std::string_view::npos;
-             i = m_text.find('<', i + 1))
-            if (i + 1 < m_text.size() && m_text[i + 1] != '/')
+        for (const char *q = m_begin;
+             (q = static_cast<const char *>(std::memchr(q, '<', m_end - q))) != nullptr; ++q)
+            if (q + 1 < m_end && q[1] != '/')
                 ++count;
         detail::Table &table = *m_reader.m_table;
         table.appendRows(count);
-        std::vector<std::size_t> seen(table.fields.size(), 0);
-        std::size_t row = 0;
-        try {
-            for (;;) {
-                skipBlanks();
-                if (m_pos == m_text.size())
-                    return row == count;
-                if (m_text[m_pos] != '<' || row == count)
-                    return false;
-                ++m_pos;
-                const std::string_view name = readName();
-                if (!isRowName(name))
-                    return false;
-                int expected = 0;
-                for (;;) {
-                    const bool blank = skipBlanks();
-                    if (m_pos >= m_text.size())
-                        return false;
-                    if (m_text[m_pos] == '/') {
-                        if (m_text.substr(m_pos, 2) != "/>")
-                            return false;
-                        m_pos += 2;
-                        break;
-                    }
-                    if (m_text[m_pos] == '>') {
-                        ++m_pos; // an end tag of its own, with nothing in between
-                        const std::string end = "</" + std::string(name);
-                        if (m_text.substr(m_pos, end.size()) != end)
-                            return false;
-                        m_pos += end.size();
-                        skipBlanks();
-                        if (m_pos >= m_text.size() || m_text[m_pos] != '>')
-                            return false;
-                        ++m_pos;
-                        break;
-                    }
-                    if (!blank)
-                        return false;
-                    const std::string_view attr = readName();
-                    if (attr.empty() || attr.starts_with("xmlns"))
-                        return false;
-                    skipBlanks();
-                    if (m_pos >= m_text.size() || m_text[m_pos] != '=')
-                        return false;
-                    ++m_pos;
-                    skipBlanks();
-                    std::string_view value;
-                    if (!readValue(value))
-                        return false;
-                    const int f = fieldOf(attr, expected);
-                    if (f < 0)
-                        continue;
-                    expected = f + 1;
-                    if (seen[f] == row + 1)
-                        return false;
-                    seen[f] = row + 1;
-                    m_reader.store(f, m_value.c_str(), row);
-                }
-                ++row;
-            }
-        } catch (const Error &) {
-            return false; // the full path reports it, after checking the whole text
+        m_seen.assign(table.fields.size(), 0);
+        // A name that starts like a namespace declaration is never matched directly.
+        for (const SchemaField &field : m_reader.m_fields)
+            m_names.push_back(field.xmlName.starts_with("xmlns") ? std::string_view{}
+                                                                 : field.xmlName);
+        const char *p = m_begin;
+        for (std::size_t row = 0;; ++row) {
+            p = skipBlanks(p, m_end);
+            if (p == m_end)
+                return row == count;
+            if (*p != '<' || row == count)
+                return false;
+            ++p;
+            if (!isRowName(readName(p)))
+                return false;
+            if (!readAttributes(p, row))
+                return false;
         }
     }
 
 private:
-    bool skipBlanks()
+    std::size_t offsetOf(const char *p) const
     {
-        const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && isXmlBlank(m_text[m_pos]))
-            ++m_pos;
-        return m_pos > start;
+        return static_cast<std::size_t>(p - m_reader.m_xml.data());
     }
 
-    // An XML name: a letter, '_', ':' or a non-ASCII byte first; empty when none.
-    std::string_view readName()
+    // An XML name at p: a letter, '_', ':' or a non-ASCII byte first; empty when none.
+    std::string_view readName(const char *&p) const
     {
-        const std::size_t start = m_pos;
-        if (m_pos >= m_text.size())
+        const char *start = p;
+        if (p >= m_end)
             return {};
-        const char first = m_text[m_pos];
+        const char first = *p;
         if ((first >= '0' && first <= '9') || first == '-' || first == '.' || !isNameByte(first))
             return {};
-        while (m_pos < m_text.size() && isNameByte(m_text[m_pos]))
-            ++m_pos;
-        return m_text.substr(start, m_pos - start);
+        while (p < m_end && isNameByte(*p))
+            ++p;
+        const std::string_view name(start, static_cast<std::size_t>(p - start));
+        if (!isAscii(name) && detail::findTextFault(name))
+            m_reader.fail(offsetOf(start), "invalid UTF-8 in a name");
+        return name;
     }
 
     bool isRowName(std::string_view name)
@@ -750,120 +1078,184 @@ private:
         return true;
     }
 
-    int fieldOf(std::string_view name, int expected) const
+    // The attributes of one row and the end of its element.
+    bool readAttributes(const char *&p, std::size_t row)
     {
-        const auto &fields = m_reader.m_fields;
-        if (expected < static_cast<int>(fields.size()) && fields[expected].xmlName == name)
-            return expected;
-        const auto it = m_reader.m_byName.find(name);
-        return it == m_reader.m_byName.end() ? -1 : it->second;
+        int expected = 0;
+        for (;;) {
+            const char *q = skipBlanks(p, m_end);
+            const bool blank = q > p;
+            p = q;
+            if (p >= m_end)
+                return false;
+            if (*p == '/') {
+                if (m_end - p < 2 || p[1] != '>')
+                    return false;
+                p += 2;
+                return true;
+            }
+            if (*p == '>') // an end tag of its own, with nothing in between
+                return readEndTag(p);
+            if (!blank)
+                return false;
+            const char *nameAt = p;
+            // Attributes mostly come in the schema's order: try the next field's name
+            // before reading a name and looking it up.
+            int f = expected < static_cast<int>(m_names.size()) ? expected : -1;
+            if (f >= 0 && startsWithName(p, m_names[f])) {
+                p += m_names[f].size();
+            } else {
+                const std::string_view attr = readName(p);
+                if (attr.empty() || attr.starts_with("xmlns"))
+                    return false;
+                f = m_reader.fieldOf(attr, expected);
+            }
+            p = skipBlanks(p, m_end);
+            if (p >= m_end || *p != '=')
+                return false;
+            p = skipBlanks(p + 1, m_end);
+            const char *valueAt = p + 1;
+            std::string_view value;
+            if (!readValue(p, value))
+                return false;
+            if (f < 0)
+                continue; // attributes outside the schema are ignored
+            expected = f + 1;
+            if (m_seen[f] == row + 1)
+                m_reader.fail(offsetOf(nameAt), "the attribute appears twice",
+                              m_reader.m_fields[f].def.name, row + 1);
+            m_seen[f] = row + 1;
+            m_reader.store(f, value, row, offsetOf(valueAt));
+        }
     }
 
-    // The value between quotes, references replaced and blanks normalised as an XML
-    // parser does, into m_value (zero-terminated for the converters).
-    bool readValue(std::string_view &)
+    // Whether the text at p is `name` followed by a byte that ends a name.
+    bool startsWithName(const char *p, std::string_view name) const
     {
-        if (m_pos >= m_text.size() || (m_text[m_pos] != '\'' && m_text[m_pos] != '"'))
+        const std::size_t n = name.size();
+        if (n == 0 || static_cast<std::size_t>(m_end - p) <= n)
             return false;
-        const char quote = m_text[m_pos++];
-        const std::size_t end = m_text.find(quote, m_pos);
-        if (end == std::string_view::npos)
-            return false;
-        const std::string_view raw = m_text.substr(m_pos, end - m_pos);
-        m_pos = end + 1;
-        // Most values hold nothing to replace: one copy.
-        std::size_t plain = 0;
-        while (plain < raw.size() && !kSpecial[static_cast<unsigned char>(raw[plain])])
-            ++plain;
-        m_value.assign(raw.data(), plain);
-        for (std::size_t i = plain; i < raw.size(); ++i) {
-            const char c = raw[i];
-            if (c == '<')
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, name.data() + i, 8);
+            if (a != b)
                 return false;
+        }
+        for (; i < n; ++i)
+            if (p[i] != name[i])
+                return false;
+        return !isNameByte(p[n]);
+    }
+
+    bool readEndTag(const char *&p) const
+    {
+        ++p;
+        if (m_end - p < static_cast<std::ptrdiff_t>(m_rowName.size() + 2) || p[0] != '<' ||
+            p[1] != '/' || std::memcmp(p + 2, m_rowName.data(), m_rowName.size()) != 0)
+            return false;
+        p = skipBlanks(p + 2 + m_rowName.size(), m_end);
+        if (p >= m_end || *p != '>')
+            return false;
+        ++p;
+        return true;
+    }
+
+    // The value between quotes, with references replaced and blanks normalised as an
+    // XML parser does. Most values hold nothing to replace and are answered as they
+    // stand in the text; the others are decoded into m_decoded.
+    bool readValue(const char *&p, std::string_view &value)
+    {
+        if (p >= m_end || (*p != '\'' && *p != '"'))
+            return false;
+        const char quote = *p++;
+        const char *start = p;
+        bool plain = true, high = false;
+        for (;;) {
+            p = findValueSpecial(p, m_end, high);
+            if (p >= m_end)
+                return false;
+            const char c = *p;
+            if (c == quote)
+                break;
+            if (c == '<')
+                m_reader.fail(offsetOf(p), "'<' in an attribute value");
+            if (c == '&' || c == '\t' || c == '\n' || c == '\r')
+                plain = false;
+            else if (c != '\'' && c != '"')
+                m_reader.fail(offsetOf(p), detail::forbiddenControlMessage(c));
+            ++p;
+        }
+        const std::string_view raw(start, static_cast<std::size_t>(p - start));
+        ++p;
+        if (high)
+            checkUtf8(raw);
+        value = plain ? raw : decode(raw);
+        return true;
+    }
+
+    void checkUtf8(std::string_view raw) const
+    {
+        const char *p = raw.data(), *end = p + raw.size();
+        while (p < end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x80) {
+                ++p;
+                continue;
+            }
+            // Three-byte characters from U+1000 to U+CFFF (CJK among them) need no
+            // check beyond their continuation bytes.
+            if (c >= 0xE1 && c <= 0xEC && end - p >= 3 &&
+                ((static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) &&
+                ((static_cast<unsigned char>(p[2]) & 0xC0) == 0x80)) {
+                p += 3;
+                continue;
+            }
+            const std::size_t n = detail::utf8CharLength(p, end);
+            if (n == 0)
+                m_reader.fail(offsetOf(p), "invalid UTF-8 or a character XML does not allow");
+            p += n;
+        }
+    }
+
+    std::string_view decode(std::string_view raw)
+    {
+        m_decoded.resize(raw.size()); // a value only shrinks when decoded
+        char *out = m_decoded.data();
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
             if (c == '\r') {
-                m_value += ' ';
+                *out++ = ' ';
                 if (i + 1 < raw.size() && raw[i + 1] == '\n')
                     ++i;
             } else if (c == '\n' || c == '\t') {
-                m_value += ' ';
+                *out++ = ' ';
             } else if (c == '&') {
                 const std::size_t semi = raw.find(';', i);
-                if (semi == std::string_view::npos ||
-                    !appendReference(raw.substr(i + 1, semi - i - 1)))
-                    return false;
+                if (semi == std::string_view::npos || semi - i > 12)
+                    m_reader.fail(offsetOf(raw.data() + i), "'&' starts no reference");
+                const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+                const std::optional<char32_t> ch = detail::referencedChar(ref);
+                if (!ch)
+                    m_reader.fail(offsetOf(raw.data() + i), detail::undefinedReferenceMessage(ref));
+                out = detail::putUtf8(out, *ch);
                 i = semi;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                return false;
             } else {
-                m_value += c;
+                *out++ = c;
             }
         }
-        return true;
-    }
-
-    bool appendReference(std::string_view ref)
-    {
-        if (ref == "amp")
-            m_value += '&';
-        else if (ref == "lt")
-            m_value += '<';
-        else if (ref == "gt")
-            m_value += '>';
-        else if (ref == "apos")
-            m_value += '\'';
-        else if (ref == "quot")
-            m_value += '"';
-        else if (ref.size() >= 2 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x';
-            const std::string_view digits = ref.substr(hex ? 2 : 1);
-            if (digits.empty() || digits.size() > 6)
-                return false;
-            std::uint32_t cp = 0;
-            for (const char d : digits) {
-                int v;
-                if (d >= '0' && d <= '9')
-                    v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f')
-                    v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F')
-                    v = d - 'A' + 10;
-                else
-                    return false;
-                cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
-            }
-            if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                return false;
-            appendUtf8(cp);
-        } else
-            return false;
-        return true;
-    }
-
-    void appendUtf8(std::uint32_t cp)
-    {
-        if (cp < 0x80) {
-            m_value += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            m_value += static_cast<char>(0xC0 | (cp >> 6));
-            m_value += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            m_value += static_cast<char>(0xE0 | (cp >> 12));
-            m_value += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            m_value += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            m_value += static_cast<char>(0xF0 | (cp >> 18));
-            m_value += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            m_value += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            m_value += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        return {m_decoded.data(), static_cast<std::size_t>(out - m_decoded.data())};
     }
 
     Reader &m_reader;
     pugi::xml_node m_data;
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    const char *m_begin;
+    const char *m_end;
     std::string_view m_rowName;
-    std::string m_value;
+    std::vector<std::size_t> m_seen;       // the row (1-based) each field was last given in
+    std::vector<std::string_view> m_names; // the fields' attribute names
+    std::string m_decoded;
 };
 
 RecordSetPtr Reader::readFast()
@@ -891,9 +1283,8 @@ RecordSetPtr Reader::readFast()
         return nullptr;
     const std::string_view dataName = xml.substr(open + 1, nameEnd - open - 1);
     const std::string_view head = xml.substr(0, open);
-    if (head.find("<!") != std::string_view::npos ||
-        head.find("encoding") != std::string_view::npos)
-        return nullptr; // comments, CDATA, DOCTYPE or a declared encoding: the full path
+    if (head.find("<!") != std::string_view::npos)
+        return nullptr; // comments, CDATA or a DOCTYPE: the full path
     const std::size_t tagEnd = xml.find('>', nameEnd);
     if (tagEnd == std::string_view::npos || xml[tagEnd - 1] == '/')
         return nullptr;
@@ -901,19 +1292,20 @@ RecordSetPtr Reader::readFast()
     const std::size_t close = xml.rfind(closing);
     if (close == std::string_view::npos || close < tagEnd)
         return nullptr;
+    if (detail::findTextFault(xml.substr(0, tagEnd + 1)) ||
+        detail::findTextFault(xml.substr(close)))
+        return nullptr; // the full path names the fault
 
-    // The document without its rows.
-    std::string skeleton;
-    skeleton.reserve(tagEnd + 1 + xml.size() - close);
-    skeleton.append(xml.substr(0, tagEnd + 1));
-    skeleton.append(xml.substr(close));
-    pugi::xml_document doc;
-    if (!doc.load_buffer(skeleton.data(), skeleton.size(), pugi::parse_default,
-                         pugi::encoding_utf8))
+    // The document without its rows, parsed in place.
+    m_buffer.reserve(tagEnd + 1 + xml.size() - close);
+    m_buffer.append(xml.substr(0, tagEnd + 1));
+    m_buffer.append(xml.substr(close));
+    m_gapAt = tagEnd + 1;
+    m_gapLength = close - tagEnd - 1;
+    if (!m_doc.load_buffer_inplace(m_buffer.data(), m_buffer.size(), pugi::parse_default,
+                                   pugi::encoding_utf8))
         return nullptr;
-    const pugi::xml_node root = doc.document_element();
-    readSchemaOf(root);
-    const pugi::xml_node data = childElement(root, kRowsetNs, "data");
+    const pugi::xml_node data = readDocument(m_doc.document_element());
     if (!data || data.first_child() || std::string_view(data.name()) != dataName)
         return nullptr;
     for (const SchemaField &f : m_fields)
@@ -921,36 +1313,117 @@ RecordSetPtr Reader::readFast()
             return nullptr; // the scale comes from the values: the full path
 
     m_table = std::make_shared<detail::Table>(fieldDefs());
-    RowScanner scanner(*this, data, xml.substr(tagEnd + 1, close - tagEnd - 1));
+    RowScanner scanner(*this, data, tagEnd + 1, close);
     if (!scanner.run())
         return nullptr;
     return detail::makeRecordSet(std::move(m_table));
+}
+
+// Rowset XML comes as UTF-8, or as UTF-16 with a byte-order mark or a leading '<';
+// the reader works on UTF-8. nullopt: the text is UTF-8 already (a byte-order mark
+// dropped through `start`).
+std::optional<std::string> toUtf8(std::string_view xml, std::size_t &start)
+{
+    start = 0;
+    auto at = [&](std::size_t i) {
+        return i < xml.size() ? static_cast<unsigned char>(xml[i]) : 256u;
+    };
+    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        start = 3;
+        return std::nullopt;
+    }
+    if ((at(0) == 0 && at(1) == 0) || (at(2) == 0 && at(3) == 0 && at(0) != 0 && xml.size() >= 4))
+        throw RowsetError("UTF-32 text is not supported: rowset XML is read as UTF-8 or UTF-16");
+    bool little;
+    std::size_t i = 0;
+    if (at(0) == 0xFF && at(1) == 0xFE) {
+        little = true;
+        i = 2;
+    } else if (at(0) == 0xFE && at(1) == 0xFF) {
+        little = false;
+        i = 2;
+    } else if (at(0) == '<' && at(1) == 0) {
+        little = true;
+    } else if (at(0) == 0 && at(1) == '<') {
+        little = false;
+    } else {
+        return std::nullopt;
+    }
+    if ((xml.size() - i) % 2 != 0)
+        throw RowsetError("UTF-16 text with an odd number of bytes");
+    std::string out;
+    out.reserve(xml.size());
+    auto unit = [&](std::size_t k) -> char32_t {
+        return little ? at(k) | (at(k + 1) << 8) : (at(k) << 8) | at(k + 1);
+    };
+    char buf[4];
+    for (; i < xml.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < xml.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            const detail::TextPlace place = detail::placeOf(out, out.size());
+            throw RowsetError("a lone UTF-16 surrogate", {}, 0, place.line, place.column);
+        }
+        out.append(buf, static_cast<std::size_t>(detail::putUtf8(buf, c) - buf));
+    }
+    return out;
+}
+
+// An encoding declared in the XML declaration must be one the text can be in.
+void checkDeclaredEncoding(std::string_view xml)
+{
+    if (!xml.starts_with("<?xml"))
+        return;
+    const std::string_view decl = xml.substr(0, xml.find("?>"));
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos)
+        return;
+    const std::size_t quote = decl.find_first_of("'\"", at);
+    if (quote == std::string_view::npos)
+        return; // the parser reports the broken declaration
+    const std::size_t endQuote = decl.find(decl[quote], quote + 1);
+    const std::string_view name = decl.substr(quote + 1, endQuote - quote - 1);
+    for (const char *known : {"UTF-8", "UTF8", "UTF-16", "UTF-16LE", "UTF-16BE", "UNICODE"})
+        if (EqualsIgnoringCase(name, known))
+            return;
+    const detail::TextPlace place = detail::placeOf(xml, quote + 1);
+    throw RowsetError("the encoding '" + std::string(name) +
+                          "' is not supported: rowset XML is read as UTF-8 or UTF-16",
+                      {}, 0, place.line, place.column);
+}
+
+template<typename Read> RecordSetPtr readConverted(std::string_view xml, Read &&read)
+{
+    try {
+        std::size_t start = 0;
+        const std::optional<std::string> converted = toUtf8(xml, start);
+        const std::string_view text = converted ? std::string_view(*converted) : xml.substr(start);
+        checkDeclaredEncoding(text);
+        return read(text);
+    } catch (const RowsetError &) {
+        throw;
+    } catch (const Error &e) {
+        throw RowsetError(e.what());
+    }
 }
 
 } // namespace
 
 RecordSetPtr readRowsetXml(std::string_view xml)
 {
-    try {
-        if (RecordSetPtr fast = Reader(xml).readFast())
+    return readConverted(xml, [](std::string_view text) {
+        if (RecordSetPtr fast = Reader(text).readFast())
             return fast;
-        return Reader(xml).read();
-    } catch (const RowsetError &) {
-        throw;
-    } catch (const Error &e) {
-        throw RowsetError(e.what());
-    }
+        return Reader(text).read();
+    });
 }
 
 RecordSetPtr detail::readRowsetXmlWithDom(std::string_view xml)
 {
-    try {
-        return Reader(xml).read();
-    } catch (const RowsetError &) {
-        throw;
-    } catch (const Error &e) {
-        throw RowsetError(e.what());
-    }
+    return readConverted(xml, [](std::string_view text) { return Reader(text).read(); });
 }
 
 RecordSetPtr tryReadRowsetXml(std::string_view xml, std::string *error)

@@ -25,20 +25,30 @@
 namespace ym::ado {
 
 // A document that is not rowset XML or a value that does not fit its field. The
-// message names the field and the 1-based row where they are known.
+// message names the place in the text (1-based line and column), the field and the
+// 1-based row where they are known.
 class YMRT_EXPORT RowsetError : public Error
 {
 public:
-    RowsetError(std::string message, std::string field = {}, std::size_t row = 0);
+    RowsetError(std::string message, std::string field = {}, std::size_t row = 0,
+                std::size_t line = 0, std::size_t column = 0);
     const std::string &fieldName() const { return m_field; }
-    std::size_t row() const { return m_row; } // 0: not about a row
+    std::size_t row() const { return m_row; }       // 0: not about a row
+    std::size_t line() const { return m_line; }     // 0: not about a place in the text
+    std::size_t column() const { return m_column; } // in characters
 
 private:
     std::string m_field;
     std::size_t m_row;
+    std::size_t m_line;
+    std::size_t m_column;
 };
 
-// Reads a whole document; throws RowsetError. Nothing half-built comes out.
+// Reads a whole document; throws RowsetError. Nothing half-built comes out, and
+// nothing is left out without an error: pending changes read as the record set shows
+// them (inserted rows, updated rows with their new values, deleted rows gone), and
+// forms the record set cannot hold (child rowsets of a hierarchical record set,
+// elements it does not know among the rows) are refused.
 YMRT_EXPORT RecordSetPtr readRowsetXml(std::string_view xml);
 // The same without throwing: nullptr and the message in *error (when given).
 YMRT_EXPORT RecordSetPtr tryReadRowsetXml(std::string_view xml, std::string *error);

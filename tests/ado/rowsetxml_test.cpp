@@ -152,7 +152,6 @@ TEST(RowsetXmlRead, TakesAnyPrefixes)
   <rowset:data xmlns:r="#RowsetSchema">
     <r:row A="1.5" B="7"/>
     <q:row xmlns:q="#RowsetSchema" A="2"/>
-    <r:other A="9"/>
     <rowset:insert><r:row B="8"/></rowset:insert>
   </rowset:data>
 </root>)";
@@ -203,12 +202,31 @@ struct BrokenCase
     const char *message; // a part of the error text
     const char *field;
     std::size_t row;
+    const char *at = nullptr; // where the error points: the first place this text stands
 };
 
 // Parameterised tests print the case readably, not as its bytes.
 void PrintTo(const BrokenCase &c, std::ostream *os)
 {
     *os << c.name;
+}
+
+// 1-based line and column (in characters) of the first `at` in `text`.
+std::pair<std::size_t, std::size_t> placeOfText(const std::string &text, const char *at)
+{
+    const std::size_t offset = text.find(at);
+    EXPECT_NE(offset, std::string::npos) << at;
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return {line, column};
 }
 
 std::string rowset(const std::string &attributeTypes, const std::string &rows)
@@ -244,6 +262,24 @@ TEST_P(RowsetXmlBroken, IsAClearErrorNamingFieldAndRow)
             EXPECT_NE(std::string(e.what()).find("row " + std::to_string(c.row)),
                       std::string::npos);
         }
+        if (c.at) {
+            const auto [line, column] = placeOfText(c.xml, c.at);
+            EXPECT_EQ(e.line(), line) << e.what();
+            EXPECT_EQ(e.column(), column) << e.what();
+            EXPECT_NE(std::string(e.what()).find("line " + std::to_string(line) + ", column " +
+                                                 std::to_string(column)),
+                      std::string::npos);
+        }
+    }
+    // The general path alone refuses it the same way.
+    try {
+        detail::readRowsetXmlWithDom(c.xml);
+        ADD_FAILURE() << "no error on the general path";
+    } catch (const RowsetError &e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        if (c.at) {
+            EXPECT_EQ(std::make_pair(e.line(), e.column()), placeOfText(c.xml, c.at)) << e.what();
+        }
     }
     std::string error;
     EXPECT_EQ(tryReadRowsetXml(c.xml, &error), nullptr);
@@ -260,8 +296,8 @@ const BrokenCase kBroken[] = {
     {"NoSchema", "<xml xmlns:rs='urn:schemas-microsoft-com:rowset'><rs:data/></xml>", "no s:Schema",
      "", 0},
     {"SchemaInAnotherNamespace",
-     "<xml xmlns:s='uuid:00000000-0000-0000-0000-000000000000'><s:Schema/></xml>", "no s:Schema",
-     "", 0},
+     "<xml xmlns:s='uuid:00000000-0000-0000-0000-000000000000'><s:Schema/></xml>", "namespace", "",
+     0},
     {"NoRowElementType", rowset("", "").replace(rowset("", "").find("name='row'"), 10, "name='x'"),
      "no s:ElementType", "", 0},
     {"UnknownType", rowset(field("BLOB", "bin.hex"), ""), "unknown data type 'bin.hex'", "BLOB", 0},
@@ -292,6 +328,168 @@ const BrokenCase kBroken[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowsetXmlBroken, ::testing::ValuesIn(kBroken),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Forms the record set cannot hold, text that is not XML 1.0 and values outside their
+// declared type's range: refused, with the place in the text.
+const std::string kSmall =
+    field("U1", "ui1") + field("I1", "i1") + field("U2", "ui2") + field("T", "string");
+
+std::string repeated(const char *text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+const std::string kCutValueShown = "'a" + repeated("债", 19) + "...' is not a valid";
+
+const BrokenCase kRefused[] = {
+    {"HierarchicalSchema",
+     rowset(field("A", "int") + "\n<s:ElementType name='rsOrders' content='eltOnly'>" +
+                field("B", "int") + "</s:ElementType>",
+            ""),
+     "hierarchical", "", 0, "s:ElementType name='rsOrders'"},
+    {"HierarchicalSchemaBesideTheRow",
+     rowset(field("A", "int"), "")
+         .replace(rowset(field("A", "int"), "").find("</s:Schema>"), 0,
+                  "\n<s:ElementType name='rsChild'/>"),
+     "hierarchical", "", 0, "s:ElementType name='rsChild'"},
+    {"ChildRowsInTheData", rowset(field("A", "int"), "<z:row A='1'>\n  <rsOrders B='2'/></z:row>"),
+     "hierarchical", "", 0, "rsOrders B"},
+    {"UnknownElementAmongRows", rowset(field("A", "int"), "<z:row A='1'/>\n<z:other A='9'/>"),
+     "unexpected element 'z:other'", "", 0, "z:other"},
+    {"ElementAfterTheData",
+     [] {
+         std::string xml = rowset(field("A", "int"), "\n<z:row A='1'/>\n<z:row A='2'/>\n");
+         return xml.insert(xml.rfind("</xml>"), "\n  <extra A='3'/>");
+     }(),
+     "unexpected element 'extra'", "", 0, "extra A"},
+    {"TextAmongRows", rowset(field("A", "int"), "<z:row A='1'/>\nlost words"), "text", "", 0,
+     "lost words"},
+    {"RowInAnotherNamespace", rowset(field("A", "int"), "<q:row xmlns:q='#Other' A='1'/>"),
+     "namespace '#Other'", "", 0, "q:row"},
+    {"DataInAnotherNamespace",
+     [] {
+         std::string xml = rowset(field("A", "int"), "<z:row A='1'/>");
+         xml.replace(xml.find("<rs:data>"), 9,
+                     "\n<x:data xmlns:x='urn:schemas-microsoft-com:rowsets'>");
+         xml.replace(xml.find("</rs:data>"), 10, "</x:data>");
+         return xml;
+     }(),
+     "namespace 'urn:schemas-microsoft-com:rowsets'", "", 0, "x:data"},
+    {"UpdateWithoutOriginal",
+     rowset(field("A", "int"), "\n<rs:update><z:row A='1'/><z:row A='2'/></rs:update>"), "original",
+     "", 0, "rs:update"},
+    {"AttributeOfNoType", rowset("\n<s:attribute type='Missing'/>" + field("A", "int"), ""),
+     "'Missing'", "", 0, "s:attribute"},
+    {"InvalidUtf8InAValue", rowset(kSmall, "<z:row T='ok'/>\n<z:row T='ab\xC3('/>"), "UTF-8", "", 0,
+     "\xC3("},
+    {"InvalidUtf8InTheSchema", rowset("\n<s:AttributeType name='\xFFX'/>", ""), "UTF-8", "", 0,
+     "\xFFX"},
+    {"EncodedSurrogate", rowset(kSmall, "\n<z:row T='\xED\xA0\x80'/>"), "UTF-8", "", 0, "\xED\xA0"},
+    {"NulReference", rowset(kSmall, "\n<z:row T='kept&#0;lost'/>"), "'&#0;'", "", 0, "&#0;"},
+    {"NulHexReference", rowset(kSmall, "\n<z:row T='&#x0;'/>"), "'&#x0;'", "", 0, "&#x0;"},
+    {"NonCharacterReference", rowset(kSmall, "\n<z:row T='&#xFFFE;'/>"), "'&#xFFFE;'", "", 0,
+     "&#xFFFE;"},
+    {"UndefinedEntity", rowset(kSmall, "\n<z:row T='&foo;'/>"), "'&foo;'", "", 0, "&foo;"},
+    {"BareAmpersand", rowset(kSmall, "\n<z:row T='a & b'/>"), "'&' starts no reference", "", 0,
+     "& b"},
+    {"ControlCharacter",
+     rowset(kSmall, "\n<z:row T='a\x01"
+                    "b'/>"),
+     "U+0001", "", 0, "\x01"},
+    {"Ui1BelowZero", rowset(kSmall, "<z:row U1='0'/>\n<z:row U1='-1'/>"),
+     "outside the range of ui1 (0 to 255)", "U1", 2, "-1'"},
+    {"I1Above127", rowset(kSmall, "\n<z:row I1='200'/>"), "outside the range of i1 (-128 to 127)",
+     "I1", 1, "200'"},
+    {"Ui2Above65535", rowset(kSmall, "\n<z:row U2='70000'/>"), "outside the range of ui2", "U2", 1,
+     "70000'"},
+    {"DataTypeInAnotherNamespace",
+     rowset("\n<s:AttributeType name='N' xmlns:d2='uuid:C2F41010-0000' d2:type='int'/>",
+            "<z:row N='1'/>"),
+     "namespace 'uuid:C2F41010-0000'", "", 0, "d2:type"},
+    {"UndeclaredPrefix", rowset("\n<s:AttributeType name='N' q:type='int'/>", ""), "prefix 'q'", "",
+     0, "q:type"},
+    {"SchemaAttributeTwice",
+     rowset("\n<s:AttributeType name='N' rs:number='1' rs:number='2'/>", ""), "twice", "", 0,
+     "rs:number='2'"},
+    // 60 bytes would end inside the 20th character: the message shows 19.
+    {"LongValueShownCutBetweenCharacters",
+     rowset(kSmall, "\n<z:row U1='a" + repeated("债", 30) + "'/>"), kCutValueShown.c_str(), "U1", 1,
+     "a债"},
+    {"UnsupportedEncoding", "<?xml version='1.0' encoding='ISO-8859-1'?>" + rowset(kSmall, ""),
+     "'ISO-8859-1'", "", 0, "ISO-8859-1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refused, RowsetXmlBroken, ::testing::ValuesIn(kRefused),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The schema may list its columns as s:attribute references to AttributeTypes declared
+// apart, in the ElementType or in the Schema.
+TEST(RowsetXmlForms, ReadsAttributeReferencesToSeparateTypes)
+{
+    const char xml[] = R"(<xml xmlns:s="uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"
+     xmlns:dt="uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"
+     xmlns:rs="urn:schemas-microsoft-com:rowset" xmlns:z="#RowsetSchema">
+  <s:Schema id="RowsetSchema">
+    <s:AttributeType name="ShipperID" rs:number="1"><s:datatype dt:type="int"/></s:AttributeType>
+    <s:ElementType name="row" content="eltOnly">
+      <s:attribute type="ShipperID"/>
+      <s:attribute type="CompanyName"/>
+      <s:attribute type="Phone"/>
+      <s:AttributeType name="Phone" rs:number="3"/>
+      <s:extends type="rs:rowbase"/>
+    </s:ElementType>
+    <s:AttributeType name="CompanyName" rs:number="2" dt:type="string" dt:maxLength="40"/>
+    <s:AttributeType name="Unused" dt:type="int"/>
+  </s:Schema>
+  <rs:data>
+    <z:row ShipperID="1" CompanyName="Speedy Express" Phone="(503) 555-9831"/>
+    <z:row ShipperID="2" CompanyName="United Package"/>
+  </rs:data>
+</xml>)";
+    for (const RecordSetPtr &rs : {readRowsetXml(xml), detail::readRowsetXmlWithDom(xml)}) {
+        ASSERT_EQ(rs->fieldCount(), 3);
+        EXPECT_EQ(rs->field(0).name, "ShipperID");
+        EXPECT_EQ(rs->field(0).type, FieldType::Int32);
+        EXPECT_EQ(rs->field(1).name, "CompanyName");
+        EXPECT_EQ(rs->field(1).maxLength, 40);
+        EXPECT_EQ(rs->field(2).name, "Phone");
+        ASSERT_EQ(rs->recordCount(), 2u);
+        EXPECT_EQ(rs->int64At(1, 0), 2);
+        EXPECT_EQ(rs->textAt(0, 2), "(503) 555-9831");
+        EXPECT_TRUE(rs->isNull(1, 2));
+    }
+}
+
+// Pending changes read as the record set shows them: inserted rows, updated rows with
+// their changed values over the original ones, and no rows whose deletion is pending.
+TEST(RowsetXmlForms, ReadsPendingChangesAsTheRecordSetShowsThem)
+{
+    const std::string xml =
+        rowset(field("ID", "int") + field("NAME", "string") + field("PHONE", "string") +
+                   field("AMT", "number"),
+               "<z:row ID='1' NAME='Speedy' PHONE='555-9831' AMT='1.5'/>"
+               "<rs:update><rs:original><z:row ID='2' NAME='United' PHONE='555-3199' "
+               "AMT='2.25'/></rs:original><z:row PHONE='552-7000'/></rs:update>"
+               "<rs:insert><z:row ID='12' NAME='Federal'/><z:row ID='13'/></rs:insert>"
+               "<rs:delete><z:row ID='3' NAME='Gone' AMT='9.125'/></rs:delete>"
+               "<rs:update><rs:original><z:row ID='4' NAME='Same'/></rs:original></rs:update>");
+    for (const RecordSetPtr &rs : {readRowsetXml(xml), detail::readRowsetXmlWithDom(xml)}) {
+        ASSERT_EQ(rs->recordCount(), 5u);
+        const std::vector<std::int64_t> ids = {1, 2, 12, 13, 4};
+        for (Bookmark r = 0; r < 5; ++r)
+            EXPECT_EQ(rs->int64At(r, 0), ids[r]);
+        EXPECT_EQ(rs->textAt(1, 1), "United");
+        EXPECT_EQ(rs->textAt(1, 2), "552-7000");
+        EXPECT_EQ(rs->decimalAt(1, 3), (Decimal{225, 2}));
+        EXPECT_EQ(rs->textAt(2, 1), "Federal");
+        EXPECT_TRUE(rs->isNull(3, 1));
+        EXPECT_EQ(rs->textAt(4, 1), "Same");
+        EXPECT_EQ(rs->field(3).scale, 2); // the deleted row's value does not count
+    }
+}
 
 // ---- round trips
 
@@ -430,6 +628,41 @@ TEST(RowsetXmlPaths, FaultsAmongRowsAreStillErrors)
     // Undefined attributes and an element with its own end tag are fine.
     const RecordSetPtr rs = readRowsetXml(rowset(fields, "<z:row X='1' N='2'></z:row>"));
     EXPECT_EQ(rs->value("N").integer(), 2);
+}
+
+// Text in UTF-16 (with or without a byte-order mark) reads as its UTF-8 form.
+TEST(RowsetXmlForms, ReadsUtf16)
+{
+    const std::string utf8 = writeRowsetXml(*everyTypeSet());
+    std::u16string wide;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += n;
+        if (cp >= 0x10000) {
+            wide += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            wide += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<char16_t>(cp);
+        }
+    }
+    std::string little = "\xFF\xFE", big;
+    for (const char16_t u : wide) {
+        little += static_cast<char>(u & 0xFF);
+        little += static_cast<char>(u >> 8);
+        big += static_cast<char>(u >> 8);
+        big += static_cast<char>(u & 0xFF);
+    }
+    EXPECT_EQ(writeRowsetXml(*readRowsetXml(little)), utf8);
+    EXPECT_EQ(writeRowsetXml(*readRowsetXml(big)), utf8);
+    std::string lone = big;
+    lone.replace(lone.size() - 6, 2, std::string("\xD8\x00", 2));
+    std::string error;
+    EXPECT_EQ(tryReadRowsetXml(lone, &error), nullptr);
+    EXPECT_NE(error.find("surrogate"), std::string::npos) << error;
 }
 
 } // namespace
