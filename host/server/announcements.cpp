@@ -1,5 +1,6 @@
 // The bond default announcements: list, item, add, edit and delete.
 
+#include "host/server/history.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/rows.h"
@@ -363,6 +364,10 @@ Answer announcementAdd(Session &session, const ParamDocument &params)
     insert.addBindValue(session.user); // VC_LLR
     insert.addBindValue(id);
     execWrite(session, insert, doc);
+    if (libraryWritesHistory(session)) {
+        const std::optional<RecordValues> added = readRecordValues(session, id);
+        writeHistory(session, Operation::Add, nullptr, &*added);
+    }
     return Answer{id, {}, {}};
 }
 
@@ -383,6 +388,10 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
     const bool moves = doc.isin != doc.scdm || doc.sclb != doc.oldSclb || doc.wyrq != doc.oldWyrq;
     if (moves && findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, doc.clbz))
         duplicate(doc);
+
+    std::optional<RecordValues> before;
+    if (libraryWritesHistory(session))
+        before = readRecordValues(session, *id);
 
     // The old key stays in the condition: a row another session moved meanwhile is
     // not this row any more.
@@ -405,6 +414,10 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
         fail(Status::NotFound, "要修改的债券违约公告记录已被他人修改或删除（" +
                                    describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
                                    "）");
+    if (before) {
+        const std::optional<RecordValues> after = readRecordValues(session, *id);
+        writeHistory(session, Operation::Edit, &*before, &*after);
+    }
     return Answer{*id, {}, {}};
 }
 
@@ -417,6 +430,13 @@ Answer announcementDelete(Session &session, const ParamDocument &params)
     const DateTime wyrq = readDate(params, kWyrq);
     const int clbz = readClbz(params);
 
+    std::optional<RecordValues> before;
+    if (libraryWritesHistory(session)) {
+        if (const std::optional<std::int32_t> id =
+                findRecord(session, bindText(isin), sclb, wyrq, clbz))
+            before = readRecordValues(session, *id);
+    }
+
     QSqlQuery remove = session.connection.prepare(
         "DELETE FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
         "AND L_CLBZ = ? RETURNING ID");
@@ -428,6 +448,8 @@ Answer announcementDelete(Session &session, const ParamDocument &params)
     if (!remove.next())
         fail(Status::NotFound, "要删除的债券违约公告记录不存在（" +
                                    describeKey(isin, sclb, wyrq, clbz) + "），可能已被他人删除");
+    if (before)
+        writeHistory(session, Operation::Delete, &*before, nullptr);
     return Answer{remove.value(0).toInt(), {}, {}};
 }
 

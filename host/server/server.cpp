@@ -1,6 +1,7 @@
 #include "host/server/server.h"
 
 #include "host/server/connection.h"
+#include "host/server/identity.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/migrations.h"
@@ -28,9 +29,19 @@ std::unique_ptr<Server> Server::open(const ServerConfig &config, QString *error)
     QString reason;
     auto impl = std::make_unique<Impl>();
     impl->connection = Connection::open(config, &reason);
-    if (impl->connection) {
+    if (impl->connection && impl->connection->dialect() == Dialect::PostgreSQL) {
         try {
-            migrate(*impl->connection, config.sampleOnCreate);
+            requireCurrentSchema(*impl->connection);
+            impl->user = sessionUser(*impl->connection);
+            return std::unique_ptr<Server>(new Server(std::move(impl)));
+        } catch (const std::exception &e) {
+            reason = QString::fromStdString(e.what());
+        }
+    } else if (impl->connection) {
+        try {
+            const int before = migrate(*impl->connection, config.sampleOnCreate);
+            if (before == 0 && !config.creator.isEmpty())
+                addCreator(*impl->connection, config.creator);
             return std::unique_ptr<Server>(new Server(std::move(impl)));
         } catch (const std::exception &e) {
             reason = QStringLiteral("无法建立数据库结构：%1").arg(QString::fromStdString(e.what()));
@@ -49,7 +60,13 @@ QString Server::defaultSqlitePath()
 
 void Server::setCurrentUser(const QString &user)
 {
-    m_impl->user = user;
+    if (!isPostgres())
+        m_impl->user = user;
+}
+
+bool Server::isPostgres() const
+{
+    return m_impl->connection->dialect() == Dialect::PostgreSQL;
 }
 
 QString Server::currentUser() const

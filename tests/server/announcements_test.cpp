@@ -167,7 +167,7 @@ TEST_P(AnnouncementTest, AddThenItemReadsBackEveryField)
     EXPECT_EQ(text(*row, "VC_BZ"), "已召开持有人会议");
     EXPECT_EQ(row->value("L_SFZTGZ").integer(), 1);
     EXPECT_EQ(row->value("L_CLBZ").integer(), 1); // a record made by hand
-    EXPECT_EQ(text(*row, "VC_LLR"), "admin");
+    EXPECT_EQ(text(*row, "VC_LLR"), identity("admin"));
 
     // Typed fields: amounts exact with four places, dates as dates, codes as integers.
     const auto &amount = row->field(row->fieldIndex("EN_YFBXJE"));
@@ -391,7 +391,7 @@ TEST_P(AnnouncementTest, EditChangesValuesAndRecordsTheEditor)
     EXPECT_EQ(text(*row, "VC_WYJD"), "901");
     EXPECT_EQ(formatDate(row->value("D_CXWY").date()), "2019-05-01");
     EXPECT_EQ(row->value("L_sfwy").integer(), 1);
-    EXPECT_EQ(text(*row, "VC_LLR"), "editor");
+    EXPECT_EQ(text(*row, "VC_LLR"), identity("editor"));
 }
 
 TEST_P(AnnouncementTest, EditThatChangesTheBondMovesTheKey)
@@ -479,6 +479,16 @@ TEST_P(AnnouncementTest, RightsAreCheckedByTheMethodsThemselves)
          {Case{"viewer", false, false}, Case{"editor", true, false}, Case{"auditor", false, true},
           Case{"", false, false}, Case{"nobody", false, false}}) {
         SCOPED_TRACE(c.user);
+        if (isPostgres() && !std::string(c.user).empty() && std::string(c.user) != "viewer" &&
+            !c.mayAddEdit && !c.mayDelete) {
+            // A role in none of the groups cannot even open the register.
+            QString error;
+            EXPECT_FALSE(Server::open(configFor(QString::fromLatin1(c.user)), &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("用户组"))) << error.toStdString();
+            continue;
+        }
+        if (isPostgres() && std::string(c.user).empty())
+            continue; // every PostgreSQL session has a user
         const std::unique_ptr<Server> session = openSession(QString::fromLatin1(c.user));
         if (!c.mayAddEdit) {
             for (const auto &[method, params] :

@@ -1,8 +1,14 @@
 #pragma once
 
 // A server on a database of the test's own: a temporary SQLite file, or a fresh
-// PostgreSQL database (created on the server YM_TEST_PG names, dropped afterwards)
-// so that tests run in parallel. The PostgreSQL half is skipped without YM_TEST_PG.
+// PostgreSQL database (created on the server YM_TEST_PG names, initialised with the
+// sample, dropped afterwards) so that tests run in parallel. The PostgreSQL half is
+// skipped without YM_TEST_PG.
+//
+// Sessions are opened as one of the sample's users (admin, editor, auditor, viewer,
+// nobody). On PostgreSQL, where the database says who the user is, each test makes
+// login roles of its own for them (a unique prefix, since roles are shared by the
+// whole cluster), members of the matching groups, and drops them at its end.
 
 #include "host/server/server.h"
 
@@ -30,6 +36,10 @@ protected:
 
     // Another session on the same database, as `user`.
     std::unique_ptr<Server> openSession(const QString &user) const;
+    // The name the database knows the sample user by: the test's role on PostgreSQL.
+    std::string identity(const std::string &user) const;
+    // The session's configuration as `user`.
+    ServerConfig configFor(const QString &user) const;
 
     Answer call(const std::string &method, const std::string &params);
     // The answer's rows; fails the test when the call failed or the XML is unreadable.
@@ -42,12 +52,16 @@ protected:
 private:
     QTemporaryDir m_dir;
     std::string m_pgDatabase;
+    std::string m_rolePrefix;
+    std::vector<std::string> m_roles;
 };
 
 // "host=... dbname=postgres ..." of YM_TEST_PG, or empty.
 QString testPgConnInfo();
 // The conninfo with its dbname replaced.
 QString withDatabase(const QString &connInfo, const std::string &dbname);
+// The conninfo with one keyword's value replaced (or added).
+QString withKeyword(const QString &connInfo, const QString &keyword, const QString &value);
 // Runs one statement on the PostgreSQL server outside any transaction.
 void runPgAdmin(const QString &connInfo, const std::string &sql);
 

@@ -1,0 +1,133 @@
+#include "host/server/history.h"
+
+#include "host/server/methoderror.h"
+#include "host/server/rows.h"
+
+#include "platform/rtl/datetime.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <string_view>
+
+namespace ym::server {
+
+namespace {
+
+// The fields the history follows, in the list's order: all but the record's number
+// and "modified by" (the history's own user column says who).
+constexpr std::array<OutField, 23> kFields{{{"VC_ISIN", Kind::Text, 32},
+                                            {"VC_ZQDM", Kind::Text, 20},
+                                            {"VC_ZQJC", Kind::Text, 100},
+                                            {"L_SCLB", Kind::Int},
+                                            {"D_YWRQ", Kind::Date},
+                                            {"D_FBRQ", Kind::Date},
+                                            {"D_WYRQ", Kind::Date},
+                                            {"D_CXWY", Kind::Date},
+                                            {"VC_WYJD", Kind::Text, 3},
+                                            {"EN_YFBXJE", Kind::Amount},
+                                            {"EN_YFLXJE", Kind::Amount},
+                                            {"EN_YFBJJE", Kind::Amount},
+                                            {"EN_SJJE", Kind::Amount},
+                                            {"EN_LXJE", Kind::Amount},
+                                            {"EN_BJJE", Kind::Amount},
+                                            {"EN_EWBCJE", Kind::Amount},
+                                            {"VC_FZRWYYY", Kind::Text, 200},
+                                            {"VC_DBJGBH", Kind::Text, 200},
+                                            {"VC_DBJGBLYYY", Kind::Text, 200},
+                                            {"L_SFWY", Kind::Int},
+                                            {"L_SFZTGZ", Kind::Int},
+                                            {"VC_BZ", Kind::Text, 200},
+                                            {"L_CLBZ", Kind::Int}}};
+
+// Positions of the key within kFields.
+constexpr std::size_t kIsin = 0, kSclb = 3, kWyrq = 6, kClbz = 22;
+
+// The value as PostgreSQL's text of it: dates "yyyy-MM-dd", amounts with their four
+// places, codes in decimal.
+QString historyText(const ado::RecordSet &row, std::size_t i)
+{
+    const Variant value = row.value(static_cast<int>(i));
+    if (kFields[i].kind == Kind::Date)
+        return QString::fromStdString(formatDate(value.date()));
+    return QString::fromStdString(value.toString());
+}
+
+} // namespace
+
+bool libraryWritesHistory(const Session &session)
+{
+    return session.writeHistory && session.connection.dialect() == Dialect::SQLite;
+}
+
+std::optional<RecordValues> readRecordValues(Session &session, std::int32_t id)
+{
+    QString columns;
+    for (const OutField &field : kFields)
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) +
+                   QString::fromLatin1(field.name.data(), field.name.size());
+    QSqlQuery query = session.connection.prepare(QStringLiteral("SELECT ") + columns +
+                                                 QStringLiteral(" FROM dovarn_announcement "
+                                                                "WHERE ID = ?"));
+    query.addBindValue(id);
+    exec(query);
+    const ado::RecordSetPtr rows = readRows(query, kFields);
+    if (rows->recordCount() == 0)
+        return std::nullopt;
+    rows->moveFirst();
+    RecordValues values;
+    values.id = id;
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        if (!rows->value(static_cast<int>(i)).isNull())
+            values.fields[i] = historyText(*rows, i);
+    return values;
+}
+
+void writeHistory(Session &session, Operation operation, const RecordValues *before,
+                  const RecordValues *after)
+{
+    const RecordValues &key = after != nullptr ? *after : *before;
+    auto changed = [&](std::size_t i) {
+        return operation != Operation::Edit || before->fields[i] != after->fields[i];
+    };
+    bool any = false;
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        any = any || changed(i);
+    if (!any)
+        return;
+
+    QSqlQuery head = session.connection.prepare(
+        "INSERT INTO dovarn_history (ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, L_CZLX, VC_XGR, "
+        "D_XGSJ) VALUES (?, ?, ?, ?, ?, ?, ?, strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')) "
+        "RETURNING ID");
+    head.addBindValue(key.id);
+    head.addBindValue(*key.fields[kIsin]);
+    head.addBindValue(key.fields[kSclb]->toInt());
+    head.addBindValue(*key.fields[kWyrq]);
+    head.addBindValue(key.fields[kClbz]->toInt());
+    head.addBindValue(static_cast<int>(operation));
+    head.addBindValue(session.user);
+    exec(head);
+    if (!head.next())
+        fail(Status::DatabaseError, "数据库错误：修改记录没有编号");
+    const qlonglong historyId = head.value(0).toLongLong();
+
+    QSqlQuery field = session.connection.prepare(
+        "INSERT INTO dovarn_history_field (HISTORY_ID, L_XH, VC_ZD, VC_XGQ, VC_XGH) "
+        "VALUES (?, ?, ?, ?, ?)");
+    const QVariant none(QMetaType(QMetaType::QString));
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (!changed(i))
+            continue;
+        field.addBindValue(historyId);
+        field.addBindValue(static_cast<int>(i + 1));
+        field.addBindValue(QString::fromLatin1(kFields[i].name.data(), kFields[i].name.size()));
+        field.addBindValue(before != nullptr && before->fields[i] ? QVariant(*before->fields[i])
+                                                                  : none);
+        field.addBindValue(after != nullptr && after->fields[i] ? QVariant(*after->fields[i])
+                                                                : none);
+        exec(field);
+    }
+}
+
+} // namespace ym::server

@@ -1,0 +1,39 @@
+#pragma once
+
+// The change history of the announcements. On PostgreSQL the database writes it (a
+// trigger); on SQLite these functions do, called by the writing methods inside their
+// transaction, so a failed or refused write leaves no history either. Both write the
+// same rows: see the history tables in schema.sql.
+
+#include "host/server/methods.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace ym::server {
+
+enum class Operation { Add = 1, Edit = 2, Delete = 3 };
+
+// One announcement as the history keeps it: its number, key and fields as text, in
+// the list's column order (Null stays empty).
+struct RecordValues
+{
+    std::int32_t id = 0;
+    std::array<std::optional<QString>, 23> fields;
+};
+
+// Whether the library writes the history itself (SQLite) rather than the database.
+bool libraryWritesHistory(const Session &session);
+
+// The record's current values; nullopt when it does not exist.
+std::optional<RecordValues> readRecordValues(Session &session, std::int32_t id);
+
+// Writes one change: `before` for an edit or delete, `after` for an add or edit. An
+// edit that changes no field writes nothing. Throws MethodError.
+void writeHistory(Session &session, Operation operation, const RecordValues *before,
+                  const RecordValues *after);
+
+} // namespace ym::server
