@@ -102,7 +102,8 @@ void checkMembershipChange(Connection &connection, const QString &role, const QS
 void runMembershipStatement(Connection &connection, const char *pattern, const QString &group,
                             const QString &role)
 {
-    QSqlQuery statement = connection.prepare("SELECT pg_catalog.format(?, ?, ?)");
+    QSqlQuery statement = connection.prepare(
+        "SELECT pg_catalog.format(CAST(? AS text), CAST(? AS text), CAST(? AS text))");
     statement.addBindValue(QString::fromLatin1(pattern));
     statement.addBindValue(group);
     statement.addBindValue(role);
@@ -157,7 +158,8 @@ AdminOutcome grantGroup(const ServerConfig &config, const QString &role, const Q
         runMembershipStatement(connection, "GRANT %I TO %I", group, role);
         // The user list names who changed a record; a new user is listed by its role.
         QSqlQuery user = connection.prepare(
-            "INSERT INTO users (user_id, user_name) SELECT ?, ? WHERE NOT EXISTS "
+            "INSERT INTO users (user_id, user_name) SELECT CAST(? AS VARCHAR(32)), "
+            "CAST(? AS VARCHAR(50)) WHERE NOT EXISTS "
             "(SELECT 1 FROM users WHERE user_id = ?)");
         user.addBindValue(role);
         user.addBindValue(role);

@@ -55,13 +55,13 @@ Answer announcementHistory(Session &session, const ParamDocument &params)
     requireMarket(session, sclb, kSclb);
     const QString wyrq = dateText(readDate(params, kWyrq));
 
-    // The changes of the records that hold the key now (also those made while they
-    // had another key) and of those that held it (deleted or moved away since).
+    // The whole history of every record that holds the key now or held it once
+    // (deleted or moved to another key since), also of what it did under other keys.
     QSqlQuery query = session.connection.prepare(
         YM_HISTORY_SELECT
         "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND "
-        "L_SCLB = ? AND D_WYRQ = ?) OR (h.VC_ISIN = ? AND h.L_SCLB = ? AND h.D_WYRQ = ?)" //
-        YM_HISTORY_ORDER);
+        "L_SCLB = ? AND D_WYRQ = ? UNION SELECT ANN_ID FROM dovarn_history WHERE VC_ISIN = ? "
+        "AND L_SCLB = ? AND D_WYRQ = ?)" YM_HISTORY_ORDER);
     for (int i = 0; i < 2; ++i) {
         query.addBindValue(isin);
         query.addBindValue(sclb);

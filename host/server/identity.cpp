@@ -61,7 +61,8 @@ void addCreator(Connection &connection, const QString &login)
 {
     Transaction transaction(connection, Transaction::Kind::Write);
     QSqlQuery user =
-        connection.prepare("INSERT INTO users (user_id, user_name) SELECT ?, ? WHERE NOT EXISTS "
+        connection.prepare("INSERT INTO users (user_id, user_name) SELECT CAST(? AS VARCHAR(32)), "
+                           "CAST(? AS VARCHAR(50)) WHERE NOT EXISTS "
                            "(SELECT 1 FROM users WHERE user_id = ?)");
     user.addBindValue(login);
     user.addBindValue(login);

@@ -44,6 +44,55 @@ QString withDatabase(const QString &connInfo, const std::string &dbname)
     return withKeyword(connInfo, QStringLiteral("dbname"), QString::fromStdString(dbname));
 }
 
+namespace {
+
+// Runs `work` on a QPSQL connection of its own.
+template<typename Work> void withPg(const QString &connInfo, Work work)
+{
+    QString error;
+    const std::optional<PgConnInfo> info = parsePgConnInfo(connInfo, &error);
+    ASSERT_TRUE(info) << error.toStdString();
+    const QString name = QStringLiteral("pgraw-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(info->host);
+        db.setPort(info->port);
+        db.setDatabaseName(info->dbname);
+        db.setUserName(info->user);
+        db.setConnectOptions(info->connectOptions);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        work(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+RawOutcome runRaw(const QString &connInfo, const std::string &sql)
+{
+    RawOutcome outcome;
+    withPg(connInfo, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        outcome.ok = query.exec(QString::fromStdString(sql));
+        outcome.rows = outcome.ok ? query.numRowsAffected() : 0;
+        outcome.error = query.lastError().databaseText().toStdString();
+    });
+    return outcome;
+}
+
+std::string queryText(const QString &connInfo, const std::string &sql)
+{
+    std::string text;
+    withPg(connInfo, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QString::fromStdString(sql)))
+            << sql << ": " << query.lastError().text().toStdString();
+        if (query.next())
+            text = query.value(0).toString().toStdString();
+    });
+    return text;
+}
+
 void runPgAdmin(const QString &connInfo, const std::string &sql)
 {
     QString error;
@@ -114,6 +163,14 @@ void ServerTest::TearDown()
         runPgAdmin(testPgConnInfo(), "DROP DATABASE IF EXISTS " + m_pgDatabase + " WITH (FORCE)");
     for (const std::string &role : m_roles)
         runPgAdmin(testPgConnInfo(), "DROP ROLE IF EXISTS " + role);
+}
+
+std::string ServerTest::createLoginRole(const std::string &suffix)
+{
+    const std::string role = m_rolePrefix + suffix;
+    runPgAdmin(testPgConnInfo(), "CREATE ROLE " + role + " LOGIN");
+    m_roles.push_back(role);
+    return role;
 }
 
 std::string ServerTest::identity(const std::string &user) const

@@ -40,6 +40,9 @@ protected:
     std::string identity(const std::string &user) const;
     // The session's configuration as `user`.
     ServerConfig configFor(const QString &user) const;
+    // PostgreSQL: a login role of the test's own in no group, dropped at the end; its
+    // name.
+    std::string createLoginRole(const std::string &suffix);
 
     Answer call(const std::string &method, const std::string &params);
     // The answer's rows; fails the test when the call failed or the XML is unreadable.
@@ -64,6 +67,18 @@ QString withDatabase(const QString &connInfo, const std::string &dbname);
 QString withKeyword(const QString &connInfo, const QString &keyword, const QString &value);
 // Runs one statement on the PostgreSQL server outside any transaction.
 void runPgAdmin(const QString &connInfo, const std::string &sql);
+
+// What one statement did on a connection of its own: whether it ran, how many rows
+// it changed, the database's error.
+struct RawOutcome
+{
+    bool ok = false;
+    int rows = 0;
+    std::string error;
+};
+RawOutcome runRaw(const QString &connInfo, const std::string &sql);
+// The first value of a query, as text ("" for none).
+std::string queryText(const QString &connInfo, const std::string &sql);
 
 // A readable name for the parameterised tests.
 std::string backendName(const testing::TestParamInfo<Backend> &info);
