@@ -7,6 +7,8 @@
 
 #include "host/server/administration.h"
 
+#include "platform/ado/rowsetxml.h"
+
 namespace ym::server::test {
 namespace {
 
@@ -236,13 +238,15 @@ TEST(EmbeddedRights, TheCreatorOfANewFileHoldsEveryRight)
     auto rightsOf = [&](const QString &user) {
         const std::unique_ptr<Server> session = Server::open(fresh, &error);
         EXPECT_TRUE(session) << error.toStdString();
+        if (!session)
+            return std::int64_t{-1};
         session->setCurrentUser(user);
-        return rows(session->call("Host_UserRights", R"(<param Module="ymDovarn"/>)"))
-            ->value("RIGHTS")
-            .integer();
+        const Answer answer = session->call("Host_UserRights", R"(<param Module="ymDovarn"/>)");
+        const ado::RecordSetPtr rights = ado::tryReadRowsetXml(answer.xml, nullptr);
+        return rights && rights->recordCount() == 1 ? rights->value("RIGHTS").integer() : -1;
     };
     EXPECT_EQ(rightsOf(QStringLiteral("zhangsan")), 3);
-    EXPECT_EQ(rightsOf(QStringLiteral("viewer")), 0) << "the sample's users keep theirs";
+    EXPECT_EQ(rightsOf(QStringLiteral("editor")), 1) << "the sample's users keep theirs";
     // Another login opening the same file later is not its creator.
     fresh.creator = QStringLiteral("lisi");
     EXPECT_EQ(rightsOf(QStringLiteral("lisi")), 0);
