@@ -82,8 +82,8 @@ bool isMember(Connection &connection, const QString &role, const QString &group)
 void checkMembershipChange(Connection &connection, const QString &role, const QString &group)
 {
     const QString user = sessionUser(connection);
-    requireCurrentSchema(connection);
     requireRoleAdministrator(connection, user);
+    requireCurrentSchema(connection);
     if (!groupRoles().contains(group))
         fail(Status::BadParameter, "“" + group.toStdString() + "”不是用户组；用户组有 " +
                                        groupRoles().join(QStringLiteral("、")).toStdString());
@@ -153,19 +153,25 @@ AdminOutcome grantGroup(const ServerConfig &config, const QString &role, const Q
     return withConnection(config, [&](Connection &connection) {
         Transaction transaction(connection, Transaction::Kind::Write);
         checkMembershipChange(connection, role, group);
-        if (isMember(connection, role, group))
-            return QStringLiteral("角色“%1”已是 %2 的成员，未作更改").arg(role, group);
-        runMembershipStatement(connection, "GRANT %I TO %I", group, role);
         // The user list names who changed a record; a new user is listed by its role.
+        // Groups are the cluster's, users each database's: a member may be new here.
         QSqlQuery user = connection.prepare(
             "INSERT INTO users (user_id, user_name) SELECT CAST(? AS VARCHAR(32)), "
-            "CAST(? AS VARCHAR(50)) WHERE NOT EXISTS "
-            "(SELECT 1 FROM users WHERE user_id = ?)");
+            "CAST(? AS VARCHAR(50)) WHERE NOT EXISTS (SELECT 1 FROM users WHERE user_id = ?)");
         user.addBindValue(role);
         user.addBindValue(role);
         user.addBindValue(role);
         exec(user);
+        const bool listed = user.numRowsAffected() > 0;
+        const bool member = isMember(connection, role, group);
+        if (!member)
+            runMembershipStatement(connection, "GRANT %I TO %I", group, role);
         transaction.commit();
+        if (member && !listed)
+            return QStringLiteral("角色“%1”已是 %2 的成员，未作更改").arg(role, group);
+        if (member)
+            return QStringLiteral("角色“%1”已是 %2 的成员，现已登记为本数据库的用户")
+                .arg(role, group);
         return QStringLiteral("已将角色“%1”加入 %2").arg(role, group);
     });
 }

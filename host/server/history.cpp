@@ -40,6 +40,30 @@ constexpr std::array<OutField, 23> kFields{{{"VC_ISIN", Kind::Text, 32},
                                             {"VC_BZ", Kind::Text, 200},
                                             {"L_CLBZ", Kind::Int}}};
 
+constexpr std::array<HistoryField, 23> kCaptions{{{"VC_ISIN", "市场代码"},
+                                                  {"VC_ZQDM", "证券代码"},
+                                                  {"VC_ZQJC", "证券名称"},
+                                                  {"L_SCLB", "市场类别"},
+                                                  {"D_YWRQ", "日期"},
+                                                  {"D_FBRQ", "信息发布日期"},
+                                                  {"D_WYRQ", "违约日期"},
+                                                  {"D_CXWY", "撤销违约日期"},
+                                                  {"VC_WYJD", "违约进度"},
+                                                  {"EN_YFBXJE", "应付本息额"},
+                                                  {"EN_YFLXJE", "其中：应付利息额"},
+                                                  {"EN_YFBJJE", "其中：应付本金额"},
+                                                  {"EN_SJJE", "涉及金额"},
+                                                  {"EN_LXJE", "其中：利息金额"},
+                                                  {"EN_BJJE", "其中：本金金额"},
+                                                  {"EN_EWBCJE", "额外补偿金额"},
+                                                  {"VC_FZRWYYY", "发债人违约原因"},
+                                                  {"VC_DBJGBH", "违约担保机构编号"},
+                                                  {"VC_DBJGBLYYY", "担保机构不履约原因"},
+                                                  {"L_SFWY", "是否违约"},
+                                                  {"L_SFZTGZ", "是否暂停估值"},
+                                                  {"VC_BZ", "备注"},
+                                                  {"L_CLBZ", "处理标志"}}};
+
 // Positions of the key within kFields.
 constexpr std::size_t kIsin = 0, kSclb = 3, kWyrq = 6, kClbz = 22;
 
@@ -54,6 +78,11 @@ QString historyText(const ado::RecordSet &row, std::size_t i)
 }
 
 } // namespace
+
+const std::array<HistoryField, 23> &historyFields()
+{
+    return kCaptions;
+}
 
 bool libraryWritesHistory(const Session &session)
 {

@@ -25,6 +25,15 @@ struct RecordValues
     std::array<std::optional<QString>, 23> fields;
 };
 
+// A field the history follows and its caption in the list.
+struct HistoryField
+{
+    const char *name;
+    const char *caption; // UTF-8
+};
+// The fields in the list's order (the order of RecordValues::fields).
+const std::array<HistoryField, 23> &historyFields();
+
 // Whether the library writes the history itself (SQLite) rather than the database.
 bool libraryWritesHistory(const Session &session);
 

@@ -126,9 +126,10 @@ int migrate(Connection &connection, bool sample)
     // then finds the schema made.
     if (connection.dialect() == Dialect::PostgreSQL)
         connection.run("SELECT pg_advisory_xact_lock(74300501)");
-    connection.run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL "
-                   "PRIMARY KEY)");
     const int current = schemaVersion(connection);
+    if (current == 0)
+        connection.run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL "
+                       "PRIMARY KEY)");
     if (current > static_cast<int>(all->size()))
         fail(Status::DatabaseError, "数据库的结构版本 " + std::to_string(current) +
                                         " 比本程序支持的版本 " + std::to_string(all->size()) +
