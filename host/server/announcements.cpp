@@ -401,7 +401,8 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
         "EN_YFLXJE = ?, EN_YFBJJE = ?, EN_SJJE = ?, EN_LXJE = ?, EN_BJJE = ?, EN_EWBCJE = ?, "
         "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
         "VC_LLR = ? "
-        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? RETURNING ID");
+        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? "
+        "RETURNING ID, " YM_HISTORY_COLUMNS);
     bindValues(update, doc, security);
     update.addBindValue(session.user); // VC_LLR
     update.addBindValue(*id);
@@ -415,8 +416,8 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
                                    describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
                                    "）");
     if (before) {
-        const std::optional<RecordValues> after = readRecordValues(session, *id);
-        writeHistory(session, Operation::Edit, &*before, &*after);
+        const RecordValues after = recordValuesAt(update, 1, *id);
+        writeHistory(session, Operation::Edit, &*before, &after);
     }
     return Answer{*id, {}, {}};
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 
 class QSqlError;
 
@@ -36,6 +37,10 @@ public:
     QSqlQuery prepare(const QString &sql);
     // Runs a statement without parameters; throws MethodError(DatabaseError).
     void run(const char *sql);
+    // A statement prepared once on this connection and kept for its lifetime, for
+    // the small statements every write repeats; `sql` is a literal that outlives the
+    // connection. Call finish() on it after use. Throws MethodError(DatabaseError).
+    QSqlQuery &prepareKept(const char *sql);
 
 private:
     Connection(QString name, Dialect dialect);
@@ -43,6 +48,7 @@ private:
     QString m_name;
     Dialect m_dialect;
     QSqlDatabase m_db;
+    std::unordered_map<const char *, QSqlQuery> m_kept;
 };
 
 // Runs a prepared statement; throws MethodError(DatabaseError) with the driver's text.

@@ -67,16 +67,6 @@ constexpr std::array<HistoryField, 23> kCaptions{{{"VC_ISIN", "市场代码"},
 // Positions of the key within kFields.
 constexpr std::size_t kIsin = 0, kSclb = 3, kWyrq = 6, kClbz = 22;
 
-// The value as PostgreSQL's text of it: dates "yyyy-MM-dd", amounts with their four
-// places, codes in decimal.
-QString historyText(const ado::RecordSet &row, std::size_t i)
-{
-    const Variant value = row.value(static_cast<int>(i));
-    if (kFields[i].kind == Kind::Date)
-        return QString::fromStdString(formatDate(value.date()));
-    return QString::fromStdString(value.toString());
-}
-
 } // namespace
 
 const std::array<HistoryField, 23> &historyFields()
@@ -89,26 +79,43 @@ bool libraryWritesHistory(const Session &session)
     return session.writeHistory && session.connection.dialect() == Dialect::SQLite;
 }
 
-std::optional<RecordValues> readRecordValues(Session &session, std::int32_t id)
+RecordValues recordValuesAt(QSqlQuery &query, int first, std::int32_t id)
 {
-    QString columns;
-    for (const OutField &field : kFields)
-        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) +
-                   QString::fromLatin1(field.name.data(), field.name.size());
-    QSqlQuery query = session.connection.prepare(QStringLiteral("SELECT ") + columns +
-                                                 QStringLiteral(" FROM dovarn_announcement "
-                                                                "WHERE ID = ?"));
-    query.addBindValue(id);
-    exec(query);
-    const ado::RecordSetPtr rows = readRows(query, kFields);
-    if (rows->recordCount() == 0)
-        return std::nullopt;
-    rows->moveFirst();
     RecordValues values;
     values.id = id;
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (!rows->value(static_cast<int>(i)).isNull())
-            values.fields[i] = historyText(*rows, i);
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const QVariant value = query.value(first + static_cast<int>(i));
+        if (value.isNull())
+            continue;
+        switch (kFields[i].kind) {
+        case Kind::Amount:
+            // SQLite hands out a whole amount as an integer, any other as a double
+            // exact to its 15 digits: written with its four places either way.
+            values.fields[i] = value.typeId() == QMetaType::Double
+                                   ? QString::number(value.toDouble(), 'f', 4)
+                                   : value.toString() + QStringLiteral(".0000");
+            break;
+        case Kind::Date:
+            values.fields[i] = value.toString().left(10);
+            break;
+        default:
+            values.fields[i] = value.toString();
+            break;
+        }
+    }
+    return values;
+}
+
+std::optional<RecordValues> readRecordValues(Session &session, std::int32_t id)
+{
+    QSqlQuery &query = session.connection.prepareKept("SELECT " YM_HISTORY_COLUMNS
+                                                      " FROM dovarn_announcement WHERE ID = ?");
+    query.addBindValue(id);
+    exec(query);
+    std::optional<RecordValues> values;
+    if (query.next())
+        values = recordValuesAt(query, 0, id);
+    query.finish();
     return values;
 }
 
@@ -125,7 +132,7 @@ void writeHistory(Session &session, Operation operation, const RecordValues *bef
     if (!any)
         return;
 
-    QSqlQuery head = session.connection.prepare(
+    QSqlQuery &head = session.connection.prepareKept(
         "INSERT INTO dovarn_history (ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, L_CZLX, VC_XGR, "
         "D_XGSJ) VALUES (?, ?, ?, ?, ?, ?, ?, strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')) "
         "RETURNING ID");
@@ -140,8 +147,9 @@ void writeHistory(Session &session, Operation operation, const RecordValues *bef
     if (!head.next())
         fail(Status::DatabaseError, "数据库错误：修改记录没有编号");
     const qlonglong historyId = head.value(0).toLongLong();
+    head.finish();
 
-    QSqlQuery field = session.connection.prepare(
+    QSqlQuery &field = session.connection.prepareKept(
         "INSERT INTO dovarn_history_field (HISTORY_ID, L_XH, VC_ZD, VC_XGQ, VC_XGH) "
         "VALUES (?, ?, ?, ?, ?)");
     const QVariant none(QMetaType(QMetaType::QString));

@@ -7,6 +7,7 @@
 
 #include "host/server/methods.h"
 
+#include <QSqlQuery>
 #include <QString>
 
 #include <array>
@@ -39,6 +40,15 @@ bool libraryWritesHistory(const Session &session);
 
 // The record's current values; nullopt when it does not exist.
 std::optional<RecordValues> readRecordValues(Session &session, std::int32_t id);
+// The values of the query's current row, whose columns from `first` on are the
+// fields in the list's order (a write's RETURNING HISTORY_COLUMNS).
+RecordValues recordValuesAt(QSqlQuery &query, int first, std::int32_t id);
+
+// The fields, as a column list for a statement.
+#define YM_HISTORY_COLUMNS                                                                         \
+    "VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, "      \
+    "EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, "          \
+    "VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ"
 
 // Writes one change: `before` for an edit or delete, `after` for an add or edit. An
 // edit that changes no field writes nothing. Throws MethodError.
