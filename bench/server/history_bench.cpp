@@ -59,15 +59,14 @@ void generate(Connection &connection, int historyRows)
         // Changes of the generated records spread over them: each an edit of one field.
         QSqlQuery history = connection.prepare(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO dovarn_history (ID, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, L_CZLX, "
-            "VC_XGR, D_XGSJ) SELECT n.i, a.ID, a.VC_ISIN, a.L_SCLB, a.D_WYRQ, a.L_CLBZ, 2, "
-            "'editor', '2025-01-01T09:00:00.000' FROM n JOIN dovarn_announcement a "
+            "INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, "
+            "L_CZLX, VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) SELECT n.i, n.i, a.ID, "
+            "a.VC_ISIN, a.L_SCLB, a.D_WYRQ, a.L_CLBZ, 2, 'editor', '2025-01-01T09:00:00.000', "
+            "22, 'VC_BZ', '改前', '改后' FROM n JOIN dovarn_announcement a "
             "ON a.ID = 1 + (n.i % ?)");
         history.addBindValue(historyRows);
         history.addBindValue(kAnnouncements);
         exec(history);
-        connection.run("INSERT INTO dovarn_history_field (HISTORY_ID, L_XH, VC_ZD, VC_XGQ, "
-                       "VC_XGH) SELECT ID, 22, 'VC_BZ', '改前', '改后' FROM dovarn_history");
     }
     transaction.commit();
 }

@@ -37,9 +37,9 @@ constexpr std::array<OutField, 10> kHistoryFields{{{"D_XGSJ", Kind::DateTime},
 
 #define YM_HISTORY_SELECT                                                                          \
     "SELECT h.D_XGSJ, h.VC_XGR, CASE h.L_CZLX WHEN 1 THEN '新增' WHEN 2 THEN '修改' "          \
-    "ELSE '删除' END, f.VC_ZD, f.VC_XGQ, f.VC_XGH, h.VC_ISIN, h.L_SCLB, h.D_WYRQ, h.L_CLBZ "     \
-    "FROM dovarn_history h JOIN dovarn_history_field f ON f.HISTORY_ID = h.ID "
-#define YM_HISTORY_ORDER " ORDER BY h.D_XGSJ DESC, h.ID DESC, f.L_XH"
+    "ELSE '删除' END, h.VC_ZD, h.VC_XGQ, h.VC_XGH, h.VC_ISIN, h.L_SCLB, h.D_WYRQ, h.L_CLBZ "     \
+    "FROM dovarn_history h "
+#define YM_HISTORY_ORDER " ORDER BY h.D_XGSJ DESC, h.L_BGH DESC, h.L_XH"
 
 QString dateText(DateTime date)
 {

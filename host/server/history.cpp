@@ -132,38 +132,37 @@ void writeHistory(Session &session, Operation operation, const RecordValues *bef
     if (!any)
         return;
 
-    QSqlQuery &head = session.connection.prepareKept(
-        "INSERT INTO dovarn_history (ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, L_CZLX, VC_XGR, "
-        "D_XGSJ) VALUES (?, ?, ?, ?, ?, ?, ?, strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')) "
-        "RETURNING ID");
-    head.addBindValue(key.id);
-    head.addBindValue(*key.fields[kIsin]);
-    head.addBindValue(key.fields[kSclb]->toInt());
-    head.addBindValue(*key.fields[kWyrq]);
-    head.addBindValue(key.fields[kClbz]->toInt());
-    head.addBindValue(static_cast<int>(operation));
-    head.addBindValue(session.user);
-    exec(head);
-    if (!head.next())
-        fail(Status::DatabaseError, "数据库错误：修改记录没有编号");
-    const qlonglong historyId = head.value(0).toLongLong();
-    head.finish();
+    // The change's number is its first row's: the rows go in under the write lock
+    // the transaction holds, so nothing else takes these numbers meanwhile.
+    QSqlQuery &last = session.connection.prepareKept("SELECT MAX(ID) FROM dovarn_history");
+    exec(last);
+    const qlonglong change = (last.next() ? last.value(0).toLongLong() : 0) + 1;
+    last.finish();
 
-    QSqlQuery &field = session.connection.prepareKept(
-        "INSERT INTO dovarn_history_field (HISTORY_ID, L_XH, VC_ZD, VC_XGQ, VC_XGH) "
-        "VALUES (?, ?, ?, ?, ?)");
+    QSqlQuery &row = session.connection.prepareKept(
+        "INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, L_CZLX, "
+        "VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'), ?, ?, ?, ?)");
     const QVariant none(QMetaType(QMetaType::QString));
+    qlonglong id = change;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (!changed(i))
             continue;
-        field.addBindValue(historyId);
-        field.addBindValue(static_cast<int>(i + 1));
-        field.addBindValue(QString::fromLatin1(kFields[i].name.data(), kFields[i].name.size()));
-        field.addBindValue(before != nullptr && before->fields[i] ? QVariant(*before->fields[i])
-                                                                  : none);
-        field.addBindValue(after != nullptr && after->fields[i] ? QVariant(*after->fields[i])
+        row.addBindValue(id++);
+        row.addBindValue(change);
+        row.addBindValue(key.id);
+        row.addBindValue(*key.fields[kIsin]);
+        row.addBindValue(key.fields[kSclb]->toInt());
+        row.addBindValue(*key.fields[kWyrq]);
+        row.addBindValue(key.fields[kClbz]->toInt());
+        row.addBindValue(static_cast<int>(operation));
+        row.addBindValue(session.user);
+        row.addBindValue(static_cast<int>(i + 1));
+        row.addBindValue(QString::fromLatin1(kFields[i].name.data(), kFields[i].name.size()));
+        row.addBindValue(before != nullptr && before->fields[i] ? QVariant(*before->fields[i])
                                                                 : none);
-        exec(field);
+        row.addBindValue(after != nullptr && after->fields[i] ? QVariant(*after->fields[i]) : none);
+        exec(row);
     }
 }
 

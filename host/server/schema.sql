@@ -119,17 +119,20 @@ INSERT INTO id_counter (name, value) VALUES ('dovarn_announcement', 0);
 
 -- @migration 3
 
--- The change history. One row of dovarn_history per add, edit or delete of an
--- announcement: the record's number and its key (after the change; before it for a
--- delete), the operation (1 add, 2 edit, 3 delete), who and when by the database's
--- clock. Its fields, in the list's column order, go to dovarn_history_field: the
--- changed ones for an edit, all of them for an add or a delete, as text (dates
--- "yyyy-MM-dd", amounts with four places). The history has tables of its own, so
--- its size never touches the list's reads; its indexes serve a record's history
--- (by number and by read key) and a period's.
+-- The change history: one row per changed field of each add, edit or delete of an
+-- announcement; the rows of one change share its number L_BGH. Each carries the
+-- record's number and its key (after the change; before it for a delete), the
+-- operation (1 add, 2 edit, 3 delete), who and when by the database's clock, the
+-- field (L_XH its place in the list's order, VC_ZD its name) and its value before
+-- and after as text (dates "yyyy-MM-dd", amounts with four places): the changed
+-- fields of an edit, all of them for an add or a delete. One table of its own with
+-- two indexes, a record's history by number and by read key: each change touches
+-- few pages, and the history's size never touches the list's reads (a period's
+-- changes are read by scanning, as auditors do now and then).
 
 CREATE TABLE dovarn_history (
     ID INTEGER NOT NULL PRIMARY KEY,
+    L_BGH INTEGER NOT NULL,
     ANN_ID INTEGER NOT NULL,
     VC_ISIN VARCHAR(32) NOT NULL,
     L_SCLB INTEGER NOT NULL,
@@ -137,21 +140,15 @@ CREATE TABLE dovarn_history (
     L_CLBZ INTEGER NOT NULL,
     L_CZLX INTEGER NOT NULL CHECK (L_CZLX IN (1, 2, 3)),
     VC_XGR VARCHAR(64) NOT NULL,
-    D_XGSJ TIMESTAMP NOT NULL
+    D_XGSJ TIMESTAMP NOT NULL,
+    L_XH INTEGER NOT NULL,
+    VC_ZD VARCHAR(20) NOT NULL,
+    VC_XGQ VARCHAR(200),
+    VC_XGH VARCHAR(200)
 );
 
 CREATE INDEX dovarn_history_record ON dovarn_history (ANN_ID);
 CREATE INDEX dovarn_history_key ON dovarn_history (VC_ISIN, L_SCLB, D_WYRQ);
-CREATE INDEX dovarn_history_time ON dovarn_history (D_XGSJ);
-
-CREATE TABLE dovarn_history_field (
-    HISTORY_ID INTEGER NOT NULL REFERENCES dovarn_history (ID),
-    L_XH INTEGER NOT NULL,
-    VC_ZD VARCHAR(20) NOT NULL,
-    VC_XGQ VARCHAR(200),
-    VC_XGH VARCHAR(200),
-    PRIMARY KEY (HISTORY_ID, L_XH)
-);
 
 -- @migration 4 postgresql
 
@@ -184,6 +181,7 @@ END
 $$;
 
 CREATE SEQUENCE dovarn_history_id_seq OWNED BY dovarn_history.ID;
+CREATE SEQUENCE dovarn_history_change_seq OWNED BY dovarn_history.L_BGH;
 ALTER TABLE dovarn_history ALTER COLUMN ID SET DEFAULT nextval('public.dovarn_history_id_seq');
 
 CREATE FUNCTION dovarn_rights() RETURNS integer
@@ -218,7 +216,7 @@ DECLARE
     v_after jsonb;
     v_key jsonb;
     v_operation integer;
-    v_history integer;
+    v_change integer;
 BEGIN
     IF TG_OP = 'INSERT' THEN
         v_operation := 1;
@@ -238,16 +236,16 @@ BEGIN
         v_before := to_jsonb(OLD);
         v_key := v_before;
     END IF;
-    INSERT INTO public.dovarn_history (ann_id, vc_isin, l_sclb, d_wyrq, l_clbz, l_czlx, vc_xgr,
-                                       d_xgsj)
-        VALUES ((v_key ->> 'id')::integer, v_key ->> 'vc_isin', (v_key ->> 'l_sclb')::integer,
-                (v_key ->> 'd_wyrq')::date, (v_key ->> 'l_clbz')::integer, v_operation,
-                session_user, LOCALTIMESTAMP(3))
-        RETURNING id INTO v_history;
-    INSERT INTO public.dovarn_history_field (history_id, l_xh, vc_zd, vc_xgq, vc_xgh)
-        SELECT v_history, f.n, upper(f.name), v_before ->> f.name, v_after ->> f.name
+    v_change := nextval('public.dovarn_history_change_seq');
+    INSERT INTO public.dovarn_history (l_bgh, ann_id, vc_isin, l_sclb, d_wyrq, l_clbz, l_czlx,
+                                       vc_xgr, d_xgsj, l_xh, vc_zd, vc_xgq, vc_xgh)
+        SELECT v_change, (v_key ->> 'id')::integer, v_key ->> 'vc_isin',
+               (v_key ->> 'l_sclb')::integer, (v_key ->> 'd_wyrq')::date,
+               (v_key ->> 'l_clbz')::integer, v_operation, session_user, LOCALTIMESTAMP(3),
+               f.n, upper(f.name), v_before ->> f.name, v_after ->> f.name
         FROM unnest(v_fields) WITH ORDINALITY AS f(name, n)
-        WHERE v_operation <> 2 OR (v_before -> f.name) IS DISTINCT FROM (v_after -> f.name);
+        WHERE v_operation <> 2 OR (v_before -> f.name) IS DISTINCT FROM (v_after -> f.name)
+        ORDER BY f.n;
     RETURN NULL;
 END
 $$;
@@ -278,7 +276,6 @@ ALTER TABLE dovarn_announcement OWNER TO dovarn_owner;
 ALTER TABLE id_counter OWNER TO dovarn_owner;
 ALTER TABLE schema_version OWNER TO dovarn_owner;
 ALTER TABLE dovarn_history OWNER TO dovarn_owner;
-ALTER TABLE dovarn_history_field OWNER TO dovarn_owner;
 ALTER FUNCTION dovarn_rights() OWNER TO dovarn_owner;
 ALTER FUNCTION dovarn_set_modifier() OWNER TO dovarn_owner;
 ALTER FUNCTION dovarn_write_history() OWNER TO dovarn_owner;
@@ -286,7 +283,7 @@ REVOKE ALL ON FUNCTION dovarn_write_history() FROM PUBLIC;
 REVOKE ALL ON FUNCTION dovarn_set_modifier() FROM PUBLIC;
 
 GRANT SELECT ON dictionary, users, user_rights, dictionary_entries, securities,
-    dovarn_announcement, id_counter, schema_version, dovarn_history, dovarn_history_field
+    dovarn_announcement, id_counter, schema_version, dovarn_history
     TO dovarn_viewer, dovarn_editor, dovarn_auditor, dovarn_admin;
 GRANT INSERT, UPDATE ON dovarn_announcement TO dovarn_editor, dovarn_admin;
 GRANT DELETE ON dovarn_announcement TO dovarn_auditor, dovarn_admin;

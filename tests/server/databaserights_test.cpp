@@ -67,11 +67,10 @@ TEST_P(DatabaseRightsTest, RawConnectionsWriteOnlyWhatTheGroupsAllow)
 
         // The history is the database's alone, even for the administrators' group.
         for (const std::string &sql :
-             {std::string("INSERT INTO dovarn_history (ID, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, "
-                          "L_CLBZ, L_CZLX, VC_XGR, D_XGSJ) VALUES (-1, 1, 'x', 1, DATE "
-                          "'2020-01-01', 1, 2, 'x', LOCALTIMESTAMP)"),
+             {std::string("INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, "
+                          "D_WYRQ, L_CLBZ, L_CZLX, VC_XGR, D_XGSJ, L_XH, VC_ZD) VALUES (-1, -1, "
+                          "1, 'x', 1, DATE '2020-01-01', 1, 2, 'x', LOCALTIMESTAMP, 1, 'VC_BZ')"),
               std::string("UPDATE dovarn_history SET VC_XGR = 'someone'"),
-              std::string("DELETE FROM dovarn_history_field"),
               std::string("DELETE FROM dovarn_history"),
               std::string("TRUNCATE dovarn_history CASCADE"),
               std::string("ALTER TABLE dovarn_announcement DISABLE TRIGGER USER"),
@@ -87,8 +86,9 @@ TEST_P(DatabaseRightsTest, RawConnectionsWriteOnlyWhatTheGroupsAllow)
                 << sql;
         }
         // What went through is in the history, under the clerk's name.
-        const std::string own = queryText(
-            super, "SELECT COUNT(*) FROM dovarn_history WHERE VC_XGR = '" + identity(c.user) + "'");
+        const std::string own =
+            queryText(super, "SELECT COUNT(DISTINCT L_BGH) FROM dovarn_history WHERE VC_XGR = '" +
+                                 identity(c.user) + "'");
         EXPECT_EQ(own, std::to_string((c.mayAddEdit ? 2 : 0) + (c.mayDelete ? 1 : 0)));
     }
     EXPECT_NE(queryText(super, "SELECT COUNT(*) FROM dovarn_history"), historyBefore);
