@@ -134,15 +134,20 @@ void writeHistory(Session &session, Operation operation, const RecordValues *bef
 
     // The change's number is its first row's: the rows go in under the write lock
     // the transaction holds, so nothing else takes these numbers meanwhile.
-    QSqlQuery &last = session.connection.prepareKept("SELECT MAX(ID) FROM dovarn_history");
+    // One time for the whole change, from the database's clock.
+    QSqlQuery &last = session.connection.prepareKept(
+        "SELECT MAX(ID), strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') FROM dovarn_history");
     exec(last);
-    const qlonglong change = (last.next() ? last.value(0).toLongLong() : 0) + 1;
+    if (!last.next())
+        fail(Status::DatabaseError, "数据库错误：无法读取修改记录的编号");
+    const qlonglong change = last.value(0).toLongLong() + 1;
+    const QString time = last.value(1).toString();
     last.finish();
 
     QSqlQuery &row = session.connection.prepareKept(
         "INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, L_CZLX, "
-        "VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'), ?, ?, ?, ?)");
+        "VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?)");
     const QVariant none(QMetaType(QMetaType::QString));
     qlonglong id = change;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
@@ -157,6 +162,7 @@ void writeHistory(Session &session, Operation operation, const RecordValues *bef
         row.addBindValue(key.fields[kClbz]->toInt());
         row.addBindValue(static_cast<int>(operation));
         row.addBindValue(session.user);
+        row.addBindValue(time);
         row.addBindValue(static_cast<int>(i + 1));
         row.addBindValue(QString::fromLatin1(kFields[i].name.data(), kFields[i].name.size()));
         row.addBindValue(before != nullptr && before->fields[i] ? QVariant(*before->fields[i])
