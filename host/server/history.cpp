@@ -134,9 +134,11 @@ void writeHistory(Session &session, Operation operation, const RecordValues *bef
 
     // The change's number is its first row's: the rows go in under the write lock
     // the transaction holds, so nothing else takes these numbers meanwhile.
-    // One time for the whole change, from the database's clock.
-    QSqlQuery &last = session.connection.prepareKept(
-        "SELECT MAX(ID), strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') FROM dovarn_history");
+    // One time for the whole change, from the database's clock. (MAX(ID) alone in
+    // its subquery: SQLite reads it off the end of the table only there.)
+    QSqlQuery &last =
+        session.connection.prepareKept("SELECT (SELECT MAX(ID) FROM dovarn_history), "
+                                       "strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')");
     exec(last);
     if (!last.next())
         fail(Status::DatabaseError, "数据库错误：无法读取修改记录的编号");
