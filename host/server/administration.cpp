@@ -47,9 +47,11 @@ bool isSuperuser(Connection &connection)
 void requireRoleAdministrator(Connection &connection, const QString &user)
 {
     QSqlQuery query =
-        connection.prepare("SELECT rolsuper OR (rolcreaterole AND pg_catalog.pg_has_role("
-                           "session_user, 'dovarn_admin', 'MEMBER')) "
-                           "FROM pg_catalog.pg_roles WHERE rolname = session_user");
+        // CASE keeps the order: the group is asked about only once it is known to exist.
+        connection.prepare("SELECT CASE WHEN rolsuper THEN true WHEN rolcreaterole AND EXISTS "
+                           "(SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'dovarn_admin') "
+                           "THEN pg_catalog.pg_has_role(session_user, 'dovarn_admin', 'MEMBER') "
+                           "ELSE false END FROM pg_catalog.pg_roles WHERE rolname = session_user");
     exec(query);
     if (!query.next() || !query.value(0).toBool())
         fail(Status::NoRight, "角色“" + user.toStdString() +
