@@ -282,6 +282,11 @@ ALTER FUNCTION dovarn_write_history() OWNER TO dovarn_owner;
 REVOKE ALL ON FUNCTION dovarn_write_history() FROM PUBLIC;
 REVOKE ALL ON FUNCTION dovarn_set_modifier() FROM PUBLIC;
 
+-- No clerk may put objects into the schema the register lives in, where they could
+-- stand in for the system's own functions in other sessions (PostgreSQL 15's
+-- default; older servers let everyone create there).
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+
 GRANT SELECT ON dictionary, users, user_rights, dictionary_entries, securities,
     dovarn_announcement, id_counter, schema_version, dovarn_history
     TO dovarn_viewer, dovarn_editor, dovarn_auditor, dovarn_admin;

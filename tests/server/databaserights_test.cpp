@@ -78,7 +78,8 @@ TEST_P(DatabaseRightsTest, RawConnectionsWriteOnlyWhatTheGroupsAllow)
               std::string("DROP TRIGGER dovarn_announcement_history ON dovarn_announcement"),
               std::string("ALTER TABLE dovarn_announcement DISABLE ROW LEVEL SECURITY"),
               std::string("SELECT public.dovarn_write_history()"),
-              std::string("SELECT public.dovarn_set_modifier()")}) {
+              std::string("SELECT public.dovarn_set_modifier()"),
+              std::string("CREATE TABLE public.clerks_own (a integer)")}) {
             const RawOutcome outcome = runRaw(clerk, sql);
             EXPECT_FALSE(outcome.ok && outcome.rows > 0) << sql;
             EXPECT_FALSE(outcome.ok && sql.rfind("INSERT", 0) != 0 && sql.rfind("UPDATE", 0) != 0 &&
