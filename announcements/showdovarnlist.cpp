@@ -118,6 +118,13 @@ void TfrmShowdovarn_list::createHistoryItem()
     NacHistory = new ui::TMenuItem(PopupMenu1, QStringLiteral("NacHistory"));
     NacHistory->setAction(actHistory);
     PopupMenu1->Add(NacHistory);
+    // Items the frame adds while the menu opens (the column submenu) go before it.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        if (PopupMenu1->IndexOf(NacHistory) != PopupMenu1->Count() - 1) {
+            PopupMenu1->Remove(NacHistory);
+            PopupMenu1->Add(NacHistory);
+        }
+    });
 }
 
 void TfrmShowdovarn_list::actHistoryExecute()

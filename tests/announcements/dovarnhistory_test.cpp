@@ -86,6 +86,15 @@ TEST_F(DovarnHistoryTest, HistoryIsThePopupMenusLastItemAndNeedsARow)
     frame->RefreshData();
     frame->actHistory->Update();
     EXPECT_TRUE(frame->actHistory->isEnabled());
+
+    // Still last when the frame adds its column submenu as the menu opens.
+    frame->setColVisibility(true);
+    frame->PopupMenu1->Popup(frame->DBGridEh1->mapToGlobal(QPoint(40, 40)), frame->DBGridEh1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->PopupMenu1));
+    EXPECT_GT(frame->PopupMenu1->Count(), int(items.size()));
+    EXPECT_EQ(frame->PopupMenu1->Items().back(), frame->NacHistory);
+    EXPECT_EQ(frame->PopupMenu1->actions().back(), frame->NacHistory);
+    frame->PopupMenu1->close();
 }
 
 TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
