@@ -1,5 +1,6 @@
 #include "announcements/showdovarnlist.h"
 
+#include "announcements/dovarnhistory.h"
 #include "announcements/dovarnmethods.h"
 #include "announcements/dovarnrecord.h"
 #include "announcements/showdovarnedit.h"
@@ -96,6 +97,7 @@ TfrmShowdovarn_list::TfrmShowdovarn_list(QWidget *owner)
 
     SetupColumns();
     setLookField(QString::fromLatin1(RowKeyFieldText));
+    createHistoryItem();
 
     OnRefresh = [this](ui::TADODataSet *&dataSet) { LoadList(dataSet); };
     setOnOpenNode([this](const ym::Variant &id) { return ViewNode(id); });
@@ -103,6 +105,46 @@ TfrmShowdovarn_list::TfrmShowdovarn_list(QWidget *owner)
     OnEditNode = [this](const ym::Variant &id) { return EditNode(id); };
     OnDelNode = [this](const ym::Variant &id) { return DeleteNodes(id); };
     setSortEnabled(true);
+}
+
+void TfrmShowdovarn_list::createHistoryItem()
+{
+    actHistory = new ui::TAction(ActionList1, QStringLiteral("actHistory"));
+    actHistory->setCaption(QStringLiteral("修改记录"));
+    actHistory->setHint(QStringLiteral("修改记录|查看当前记录的修改记录"));
+    actHistory->OnUpdate = [this](ui::TAction &action) {
+        action.setEnabled(!GetCurrentNodeID().isNull());
+    };
+    actHistory->OnExecute = [this](ui::TAction &) { actHistoryExecute(); };
+    NacHistory = new ui::TMenuItem(PopupMenu1, QStringLiteral("NacHistory"));
+    NacHistory->setAction(actHistory);
+    PopupMenu1->Add(NacHistory);
+    // Items the frame adds while the menu opens (the column submenu) go before it.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        if (PopupMenu1->IndexOf(NacHistory) != PopupMenu1->Count() - 1) {
+            PopupMenu1->Remove(NacHistory);
+            PopupMenu1->Add(NacHistory);
+        }
+    });
+}
+
+void TfrmShowdovarn_list::actHistoryExecute()
+{
+    const ym::Variant nodeId = GetCurrentNodeID();
+    if (nodeId.isNull())
+        return;
+    // The history names fields and users as this list's columns show them.
+    HistoryCaptions captions;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
+        const ui::TColumnEh *column = DBGridEh1->Column(i);
+        captions.fields << column->FieldName().toUpper();
+        captions.titles << column->TitleCaption();
+    }
+    if (const ui::TColumnEh *users = DBGridEh1->ColumnByFieldName(QStringLiteral("vc_llr"))) {
+        captions.userKeys = users->KeyList();
+        captions.userNames = users->PickList();
+    }
+    ShowHistoryDialog(this, nodeId, captions);
 }
 
 void TfrmShowdovarn_list::SetupColumns()

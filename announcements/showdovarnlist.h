@@ -12,6 +12,9 @@
 //
 // Which records a delete may touch is the owner's decision, asked through the
 // base frame's MultiSelectAction with the word "delete".
+//
+// The pop-up menu's last item, "修改记录", shows the current row's change history
+// (announcements/dovarnhistory.h).
 
 #include <QString>
 
@@ -40,6 +43,8 @@ public:
 
     ui::TADODataSet *ADODataSet1 = nullptr;
     ui::TAction *actExcel = nullptr;
+    ui::TAction *actHistory = nullptr;
+    ui::TMenuItem *NacHistory = nullptr;
 
     ui::TAction *acExcel() const { return actExcel; }
     QObject *acExcelObject() const { return actExcel; }
@@ -57,9 +62,11 @@ public:
     bool EditNode(const ym::Variant &nodeID);
     bool DeleteNodes(const ym::Variant &nodeID);
     void actExcelExecute();
+    void actHistoryExecute();
 
 private:
     void SetupColumns();
+    void createHistoryItem();
     // Asks the callback for the parameter document; false without a callback.
     bool AskParams(QString &params) const;
 

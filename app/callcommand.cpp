@@ -1,5 +1,7 @@
 #include "app/callcommand.h"
 
+#include "app/useridentity.h"
+
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
 
@@ -69,14 +71,23 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         err << "dovarn-host call: --database and --pg exclude each other\n";
         return std::nullopt;
     }
+    if (pg && user) {
+        err << "dovarn-host call: " << UserWithPgRefusal << "\n";
+        return std::nullopt;
+    }
     if (positional.size() != 2) {
         err << "dovarn-host call: expected METHOD and PARAMS\n";
         return std::nullopt;
     }
     options.config.backend = pg ? ym::server::ServerConfig::Backend::PostgreSQL
                                 : ym::server::ServerConfig::Backend::SQLite;
-    if (!pg && !database)
-        options.config.sqlitePath = ym::server::Server::defaultSqlitePath();
+    if (!pg) {
+        if (!database)
+            options.config.sqlitePath = ym::server::Server::defaultSqlitePath();
+        options.config.creator = osLoginName();
+        if (!user)
+            options.user = options.config.creator;
+    }
     options.method = positional[0];
     options.params = positional[1];
     return options;

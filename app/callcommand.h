@@ -7,7 +7,9 @@
 // Runs METHOD with the parameter document PARAMS through the host's data service
 // against the embedded database FILE (the user's default one when neither option is
 // given; created with the sample on first use) or the PostgreSQL server CONNINFO
-// (libpq keywords, never a password), as user NAME. Prints "status=N", then
+// (libpq keywords, never a password), as user NAME (on SQLite only; the default is
+// the login name, who holds every right on a database it creates; on PostgreSQL the
+// server's authenticated role is the user). Prints "status=N", then
 // "error=TEXT" (empty when none), then the answer's rowset XML when there is one.
 // Exit status: 0 when N >= 0, 1 when N < 0, 2 for a usage error.
 

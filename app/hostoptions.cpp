@@ -1,17 +1,25 @@
 #include "app/hostoptions.h"
 
+#include "app/useridentity.h"
+
 namespace ym::app {
 
 const char *const HostUsage =
     "usage: dovarn-host [list] [--database FILE | --pg CONNINFO] [--user NAME]\n"
     "                   [--module FILE] [--screenshot FILE] [--maximized]\n"
     "       dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS\n"
+    "       dovarn-host history [--database FILE | --pg CONNINFO] [--user NAME]\n"
+    "                   --from DATE --to DATE FILE.xlsx\n"
+    "       dovarn-host admin --pg CONNINFO init [--sample] | grant ROLE GROUP | revoke ROLE "
+    "GROUP\n"
     "  list        only the announcement list, in the host's own window\n"
     "  FILE        the embedded database (default: the user's data folder)\n"
     "  CONNINFO    PostgreSQL connection keywords, e.g. \"host=/run/pg dbname=dovarn "
     "user=ym\";\n"
     "              the password comes from PGPASSWORD or ~/.pgpass, never from here\n"
-    "  NAME        the user (default admin; the sample also has editor, auditor, viewer)\n"
+    "  NAME        the embedded database's user (default: your login name, who holds\n"
+    "              every right on a database it created; the sample has admin, editor,\n"
+    "              auditor and viewer). Not with --pg: there the server's login counts\n"
     "  --module    the module library (default: libymDovarn.so beside the host)\n"
     "  --screenshot  render the window once loaded, save it as PNG and exit\n"
     "  --maximized   open the window maximised\n";
@@ -19,7 +27,7 @@ const char *const HostUsage =
 std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *error)
 {
     HostOptions options;
-    bool database = false, pg = false;
+    bool database = false, pg = false, user = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (i == 0 && a == u"list") {
@@ -48,16 +56,27 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
             database = true;
         if (a == u"--pg")
             pg = true;
+        if (a == u"--user")
+            user = true;
         *target = arguments[++i];
     }
     if (database && pg) {
         *error = QStringLiteral("--database and --pg exclude each other");
         return std::nullopt;
     }
+    if (pg && user) {
+        *error = QString::fromLatin1(UserWithPgRefusal);
+        return std::nullopt;
+    }
     options.config.backend =
         pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
-    if (!pg && !database)
-        options.config.sqlitePath = server::Server::defaultSqlitePath();
+    if (!pg) {
+        if (!database)
+            options.config.sqlitePath = server::Server::defaultSqlitePath();
+        options.config.creator = osLoginName();
+        if (!user)
+            options.user = options.config.creator;
+    }
     return options;
 }
 

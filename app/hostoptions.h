@@ -24,8 +24,10 @@ struct HostOptions
 {
     bool listOnly = false;
     server::ServerConfig config;
-    QString user = QStringLiteral("admin"); // the sample's user with every right
-    QString modulePath;                     // empty: libymDovarn.so beside the host
+    // The embedded database's user: --user, else the login name. Empty on
+    // PostgreSQL, where the server says who the user is.
+    QString user;
+    QString modulePath; // empty: libymDovarn.so beside the host
     QString screenshot;
     bool maximized = false;
 };

@@ -1,5 +1,6 @@
 // The bond default announcements: list, item, add, edit and delete.
 
+#include "host/server/history.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/rows.h"
@@ -389,6 +390,10 @@ Answer announcementAdd(Session &session, const ParamDocument &params)
     insert.addBindValue(session.user); // VC_LLR
     insert.addBindValue(id);
     execWrite(session, insert, doc);
+    if (libraryWritesHistory(session)) {
+        const std::optional<RecordValues> added = readRecordValues(session, id);
+        writeHistory(session, Operation::Add, nullptr, &*added);
+    }
     return Answer{id, {}, {}};
 }
 
@@ -414,6 +419,10 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
     if (moves && findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, doc.clbz))
         duplicate(doc);
 
+    std::optional<RecordValues> before;
+    if (libraryWritesHistory(session))
+        before = readRecordValues(session, stored->id);
+
     // The old key and the version just read stay in the condition: a row another
     // session moved or changed meanwhile is not this row any more. Every edit
     // counts the version up.
@@ -424,7 +433,7 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
         "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
         "VC_LLR = ?, L_BBH = L_BBH + 1 "
         "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? "
-        "AND L_BBH = ? RETURNING ID");
+        "AND L_BBH = ? RETURNING ID, " YM_HISTORY_COLUMNS);
     bindValues(update, doc, security);
     update.addBindValue(session.user); // VC_LLR
     update.addBindValue(stored->id);
@@ -441,6 +450,10 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
                                    describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
                                    "）");
     }
+    if (before) {
+        const RecordValues after = recordValuesAt(update, 1, stored->id);
+        writeHistory(session, Operation::Edit, &*before, &after);
+    }
     return Answer{stored->id, {}, {}};
 }
 
@@ -453,6 +466,13 @@ Answer announcementDelete(Session &session, const ParamDocument &params)
     const DateTime wyrq = readDate(params, kWyrq);
     const int clbz = readClbz(params);
 
+    std::optional<RecordValues> before;
+    if (libraryWritesHistory(session)) {
+        if (const std::optional<StoredRecord> stored =
+                findRecord(session, bindText(isin), sclb, wyrq, clbz))
+            before = readRecordValues(session, stored->id);
+    }
+
     QSqlQuery remove = session.connection.prepare(
         "DELETE FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
         "AND L_CLBZ = ? RETURNING ID");
@@ -464,6 +484,8 @@ Answer announcementDelete(Session &session, const ParamDocument &params)
     if (!remove.next())
         fail(Status::NotFound, "要删除的债券违约公告记录不存在（" +
                                    describeKey(isin, sclb, wyrq, clbz) + "），可能已被他人删除");
+    if (before)
+        writeHistory(session, Operation::Delete, &*before, nullptr);
     return Answer{remove.value(0).toInt(), {}, {}};
 }
 

@@ -153,6 +153,7 @@ std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString
 
 Connection::~Connection()
 {
+    m_kept.clear(); // the statements go before their connection
     m_db.close();
     m_db = QSqlDatabase(); // the last handle must be gone before the name is removed
     QSqlDatabase::removeDatabase(m_name);
@@ -172,6 +173,14 @@ QSqlQuery Connection::prepare(const QString &sql)
     if (!query.prepare(sql))
         databaseFailure(query.lastError());
     return query;
+}
+
+QSqlQuery &Connection::prepareKept(const char *sql)
+{
+    const auto found = m_kept.find(sql);
+    if (found != m_kept.end())
+        return found->second;
+    return m_kept.emplace(sql, prepare(sql)).first->second;
 }
 
 void Connection::run(const char *sql)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 
 class QSqlError;
 
@@ -43,6 +44,10 @@ public:
     QSqlQuery prepare(const QString &sql);
     // Runs a statement without parameters; throws MethodError(DatabaseError).
     void run(const char *sql);
+    // A statement prepared once on this connection and kept for its lifetime, for
+    // the small statements every write repeats; `sql` is a literal that outlives the
+    // connection. Call finish() on it after use. Throws MethodError(DatabaseError).
+    QSqlQuery &prepareKept(const char *sql);
 
 private:
     Connection(QString name, Dialect dialect);
@@ -54,6 +59,7 @@ private:
     QSqlDatabase m_db;
     bool m_newFile = false;
     bool m_readOnly = false;
+    std::unordered_map<const char *, QSqlQuery> m_kept;
 };
 
 // Why a write to a read-only database was refused.

@@ -1,5 +1,6 @@
 #include "host/server/methods.h"
 
+#include "host/server/identity.h"
 #include "host/server/methoderror.h"
 
 #include <QSqlQuery>
@@ -19,6 +20,8 @@ constexpr std::array kMethods{
     Method{"ymDovarn_Add", announcementAdd, Kind::Write},
     Method{"ymDovarn_Edit", announcementEdit, Kind::Write},
     Method{"ymDovarn_Del", announcementDelete, Kind::Write},
+    Method{"ymDovarn_History", announcementHistory, Kind::Read},
+    Method{"ymDovarn_HistoryList", announcementHistoryList, Kind::Read},
     Method{"ymDovarnStock_Info_Item", bondInfo, Kind::Read},
     Method{"Stockzt_Info_Item", securityInfo, Kind::Read},
     Method{"Stock_List", securityList, Kind::Read},
@@ -42,6 +45,8 @@ int userRights(Session &session, const QString &module)
 {
     if (session.user.isEmpty())
         return 0;
+    if (session.connection.dialect() == Dialect::PostgreSQL)
+        return module == QLatin1String(kModule) ? databaseRights(session.connection) : 0;
     QSqlQuery query = session.connection.prepare(
         "SELECT rights FROM user_rights WHERE user_id = ? AND module = ?");
     query.addBindValue(session.user);

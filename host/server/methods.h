@@ -18,6 +18,8 @@ struct Session
 {
     Connection &connection;
     const QString &user;
+    // Off only where a measurement compares writes without the history.
+    bool writeHistory = true;
 };
 
 struct Method
@@ -36,6 +38,8 @@ Answer announcementItem(Session &, const ParamDocument &);
 Answer announcementAdd(Session &, const ParamDocument &);
 Answer announcementEdit(Session &, const ParamDocument &);
 Answer announcementDelete(Session &, const ParamDocument &);
+Answer announcementHistory(Session &, const ParamDocument &);
+Answer announcementHistoryList(Session &, const ParamDocument &);
 Answer bondInfo(Session &, const ParamDocument &);
 Answer securityInfo(Session &, const ParamDocument &);
 Answer securityList(Session &, const ParamDocument &);
@@ -51,7 +55,8 @@ inline constexpr int AddEdit = 1;
 inline constexpr int Delete = 2;
 } // namespace Right
 
-// The current user's rights bits on a module; 0 without a user or a rights row.
+// The current user's rights bits on a module: on PostgreSQL those of its group
+// roles, on SQLite its rights row; 0 without a user or a rights row.
 int userRights(Session &session, const QString &module);
 // Throws MethodError(NoRight) unless the current user has `right` on the module;
 // `action` names what was refused ("新增债券违约公告").

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <cctype>
 #include <sstream>
 
 namespace ym::server {
@@ -24,6 +25,29 @@ std::string trimmed(const std::string &line)
     return line.substr(first, last - first + 1);
 }
 
+// Follows the dollar quotes ($$ or $tag$) of one line: `open` holds the tag of the
+// body the line starts in (empty outside one) and the tag it ends in.
+void followDollarQuotes(const std::string &line, std::string &open)
+{
+    std::size_t i = 0;
+    while ((i = line.find('$', i)) != std::string::npos) {
+        std::size_t end = i + 1;
+        while (end < line.size() &&
+               (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+            ++end;
+        if (end == line.size() || line[end] != '$') {
+            i = end;
+            continue;
+        }
+        const std::string tag = line.substr(i, end - i + 1);
+        if (open.empty())
+            open = tag;
+        else if (open == tag)
+            open.clear();
+        i = end + 1;
+    }
+}
+
 } // namespace
 
 std::vector<Migration> parseMigrations(const std::string &text)
@@ -32,26 +56,34 @@ std::vector<Migration> parseMigrations(const std::string &text)
     std::istringstream in(text);
     std::string line;
     std::string statement;
+    std::string dollarTag; // the body being read, if any
     while (std::getline(in, line)) {
         const std::string t = trimmed(line);
-        if (t.rfind(kMarker, 0) == 0) {
+        if (dollarTag.empty() && t.rfind(kMarker, 0) == 0) {
             if (!trimmed(statement).empty())
                 throw std::runtime_error("schema.sql: a statement without \";\" before " + t);
             statement.clear();
-            const int version = std::stoi(t.substr(std::string(kMarker).size()));
+            std::istringstream marker(t.substr(std::string(kMarker).size()));
+            int version = 0;
+            std::string only;
+            marker >> version >> only;
             if (version != static_cast<int>(result.size()) + 1)
                 throw std::runtime_error("schema.sql: migration " + std::to_string(version) +
                                          " is out of order");
-            result.push_back(Migration{version, {}});
+            if (!only.empty() && only != "postgresql")
+                throw std::runtime_error("schema.sql: migration " + std::to_string(version) +
+                                         " names an unknown database " + only);
+            result.push_back(Migration{version, !only.empty(), {}});
             continue;
         }
-        if (t.empty() || t.rfind("--", 0) == 0)
+        if (dollarTag.empty() && (t.empty() || t.rfind("--", 0) == 0))
             continue;
         if (result.empty())
             throw std::runtime_error("schema.sql: a statement before the first migration");
         statement += line;
         statement += '\n';
-        if (t.back() == ';') {
+        followDollarQuotes(line, dollarTag);
+        if (dollarTag.empty() && !t.empty() && t.back() == ';') {
             statement = trimmed(statement);
             statement.pop_back();
             result.back().statements.push_back(statement);
@@ -78,26 +110,6 @@ int latestSchemaVersion()
 {
     return static_cast<int>(migrations().size());
 }
-
-namespace {
-
-// The schema version the database holds: 0 without the version table.
-int schemaVersion(Connection &connection)
-{
-    QSqlQuery table = connection.prepare(
-        connection.dialect() == Dialect::SQLite
-            ? "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'"
-            : "SELECT 1 FROM pg_catalog.pg_tables WHERE tablename = 'schema_version' "
-              "AND schemaname = current_schema()");
-    exec(table);
-    if (!table.next())
-        return 0;
-    QSqlQuery query = connection.prepare("SELECT MAX(version) FROM schema_version");
-    exec(query);
-    return query.next() && !query.value(0).isNull() ? query.value(0).toInt() : 0;
-}
-
-} // namespace
 
 int migrate(Connection &connection, bool sample)
 {
@@ -128,6 +140,7 @@ int migrate(Connection &connection, bool sample)
                                         std::to_string(current) + " 升级到 " +
                                         std::to_string(latest));
 
+    const std::vector<std::string> noStatements;
     Transaction transaction(connection, Transaction::Kind::Write);
     // Two first uses of one PostgreSQL database at once: the second waits here and
     // then finds the schema made.
@@ -139,16 +152,45 @@ int migrate(Connection &connection, bool sample)
     for (const Migration &migration : *all) {
         if (migration.version <= current)
             continue;
-        for (const std::string &statement : migration.statements)
+        const bool runs = !migration.postgresqlOnly || connection.dialect() == Dialect::PostgreSQL;
+        for (const std::string &statement : runs ? migration.statements : noStatements)
             connection.run(statement.c_str());
         QSqlQuery record = connection.prepare("INSERT INTO schema_version (version) VALUES (?)");
         record.addBindValue(migration.version);
         exec(record);
     }
-    if (current == 0 && sample)
+    if (current == 0 && sample) {
+        // Generated records are no one's changes: on PostgreSQL they go in without
+        // the triggers that would stamp them with the initialising role and give
+        // each a history.
+        const bool postgres = connection.dialect() == Dialect::PostgreSQL;
+        if (postgres)
+            connection.run("SET LOCAL session_replication_role = replica");
         writeSample(connection, SampleOptions{});
+        if (postgres)
+            connection.run("SET LOCAL session_replication_role = origin");
+    }
     transaction.commit();
     return current;
+}
+
+int schemaVersion(Connection &connection)
+{
+    const bool exists = [&] {
+        QSqlQuery query = connection.prepare(
+            connection.dialect() == Dialect::PostgreSQL
+                ? "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = 'public' AND "
+                  "tablename = 'schema_version'"
+                : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+                  "'schema_version'");
+        exec(query);
+        return query.next();
+    }();
+    if (!exists)
+        return 0;
+    QSqlQuery query = connection.prepare("SELECT MAX(version) FROM schema_version");
+    exec(query);
+    return query.next() && !query.value(0).isNull() ? query.value(0).toInt() : 0;
 }
 
 } // namespace ym::server

@@ -13,6 +13,9 @@ class Connection;
 struct Migration
 {
     int version = 0;
+    // Statements for PostgreSQL only (its roles, policies and triggers); SQLite
+    // records the version and runs nothing.
+    bool postgresqlOnly = false;
     std::vector<std::string> statements;
 };
 
@@ -28,9 +31,13 @@ int latestSchemaVersion();
 // a migration. Answers the version the database had before. Throws MethodError.
 int migrate(Connection &connection, bool sample);
 
-// Splits a migration file at its "-- @migration N" lines and each block into
-// statements at a ";" that ends a line; "--" comment lines are dropped. Versions
-// must rise one by one from 1.
+// The schema version the database holds: 0 without a schema. Throws MethodError.
+int schemaVersion(Connection &connection);
+
+// Splits a migration file at its "-- @migration N" lines ("-- @migration N
+// postgresql" for a PostgreSQL-only block) and each block into statements at a ";"
+// that ends a line outside a dollar-quoted body ($$ ... $$); "--" comment lines
+// outside such a body are dropped. Versions must rise one by one from 1.
 std::vector<Migration> parseMigrations(const std::string &text);
 
 } // namespace ym::server

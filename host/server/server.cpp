@@ -1,6 +1,7 @@
 #include "host/server/server.h"
 
 #include "host/server/connection.h"
+#include "host/server/identity.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/migrations.h"
@@ -32,13 +33,25 @@ std::unique_ptr<Server> Server::open(const ServerConfig &config, QString *error)
     QString reason;
     auto impl = std::make_unique<Impl>();
     impl->connection = Connection::open(config, &reason);
-    if (impl->connection) {
+    if (impl->connection && impl->connection->dialect() == Dialect::PostgreSQL) {
+        // Connecting never changes a shared database: its schema is made by the
+        // administrator's init, and the user is the one the server authenticated.
+        try {
+            requireCurrentSchema(*impl->connection);
+            impl->user = sessionUser(*impl->connection);
+            return std::unique_ptr<Server>(new Server(std::move(impl)));
+        } catch (const std::exception &e) {
+            reason = QString::fromStdString(e.what());
+        }
+    } else if (impl->connection) {
         Connection &connection = *impl->connection;
         // The sample only ever goes into a SQLite file made just now, never into an
         // existing one, whatever state it is in.
-        const bool sample = config.sampleOnCreate && (!sqlite || connection.isNewFile());
+        const bool sample = config.sampleOnCreate && connection.isNewFile();
         try {
-            migrate(connection, sample);
+            const int before = migrate(connection, sample);
+            if (before == 0 && !config.creator.isEmpty())
+                addCreator(connection, config.creator);
             return std::unique_ptr<Server>(new Server(std::move(impl)));
         } catch (const std::exception &e) {
             reason = QStringLiteral("无法建立数据库结构：%1").arg(QString::fromStdString(e.what()));
@@ -64,7 +77,13 @@ QString Server::defaultSqlitePath()
 
 void Server::setCurrentUser(const QString &user)
 {
-    m_impl->user = user;
+    if (!isPostgres())
+        m_impl->user = user;
+}
+
+bool Server::isPostgres() const
+{
+    return m_impl->connection->dialect() == Dialect::PostgreSQL;
 }
 
 QString Server::currentUser() const

@@ -8,6 +8,12 @@
 // rights decide what the writing methods may do. A Server is used from the thread
 // that opened it.
 //
+// Who the user is depends on the backend. On PostgreSQL it is the role the server
+// authenticated (session_user), the rights come from that role's groups, and the
+// database enforces them itself. On the embedded SQLite file the caller names the
+// user (setCurrentUser) and the rights are the users table's: advisory, since whoever
+// can read the file can change it.
+//
 // call() never throws. Each call runs in one transaction; a failed call changes
 // nothing and answers a negative status with a Chinese error text naming the field
 // and the problem:
@@ -51,20 +57,27 @@ struct ServerConfig
     Backend backend = Backend::SQLite;
     // SQLite: the database file; created with the schema and the sample on first use.
     QString sqlitePath;
+    // SQLite: the login that creates a new database file; it becomes a user with
+    // every right on it. Empty: nobody is added.
+    QString creator;
     // PostgreSQL: libpq connection keywords ("host=/run/pg port=5432 dbname=dovarn
     // user=ym"). Never a password: libpq takes it from PGPASSWORD or the password
     // file, so it is written neither to the configuration nor to any message.
     QString pgConnInfo;
-    // Whether a database without the schema also gets the generated sample (the
-    // dictionaries, users, securities and announcements) when the schema is created.
+    // SQLite: whether a database without the schema also gets the generated sample
+    // (the dictionaries, users, securities and announcements) when the schema is
+    // created. A PostgreSQL database is never changed by opening it: its schema
+    // comes from the administration's init (host/server/administration.h).
     bool sampleOnCreate = true;
 };
 
 class Server final
 {
 public:
-    // Opens the database, brings its schema up to date and, when the schema was just
-    // created, writes the sample. Null with the reason in *error on failure.
+    // Opens the database. SQLite: brings its schema up to date and, when the schema
+    // was just created, writes the sample and adds the creator. PostgreSQL: takes
+    // the session user and refuses a database whose schema is missing or older than
+    // this program's, saying to run init. Null with the reason in *error on failure.
     static std::unique_ptr<Server> open(const ServerConfig &config, QString *error);
     ~Server();
     Server(const Server &) = delete;
@@ -74,8 +87,11 @@ public:
     // "/dovarn/dovarn.sqlite".
     static QString defaultSqlitePath();
 
+    // SQLite only: the user the session acts as. On PostgreSQL the user is the
+    // session user and this does nothing.
     void setCurrentUser(const QString &user);
     QString currentUser() const;
+    bool isPostgres() const;
 
     Answer call(std::string_view method, std::string_view params);
 

@@ -10,6 +10,7 @@
 
 #include "app/hostappearance.h"
 #include "app/hostoptions.h"
+#include "app/useridentity.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ TEST(HostOptions, ModesAndValues)
     const auto defaults = parseHostOptions({}, &error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->listOnly);
-    EXPECT_EQ(defaults->user, QStringLiteral("admin"));
+    EXPECT_EQ(defaults->user, ym::app::osLoginName()); // who holds every right on a new file
+    EXPECT_EQ(defaults->config.creator, ym::app::osLoginName());
     EXPECT_EQ(defaults->config.backend, ym::server::ServerConfig::Backend::SQLite);
     EXPECT_EQ(defaults->config.sqlitePath, ym::server::Server::defaultSqlitePath());
 
@@ -42,6 +44,7 @@ TEST(HostOptions, ModesAndValues)
     ASSERT_TRUE(pg);
     EXPECT_EQ(pg->config.backend, ym::server::ServerConfig::Backend::PostgreSQL);
     EXPECT_EQ(pg->config.pgConnInfo, QStringLiteral("host=/run/pg dbname=dovarn"));
+    EXPECT_TRUE(pg->user.isEmpty()) << "the server says who the user is";
 }
 
 TEST(HostOptions, BadCombinationsAreRefusedWithAReason)
@@ -52,9 +55,13 @@ TEST(HostOptions, BadCombinationsAreRefusedWithAReason)
         const char *reason;
     };
     const Case cases[] = {
-        {{"--database", "a", "--pg", "b"}, "exclude"}, {{"--user"}, "needs a value"},
-        {{"--screenshot", ""}, "needs a value"},       {{"--colour", "red"}, "unknown"},
+        {{"--database", "a", "--pg", "b"}, "exclude"},
+        {{"--user"}, "needs a value"},
+        {{"--screenshot", ""}, "needs a value"},
+        {{"--colour", "red"}, "unknown"},
         {{"--user", "a", "list"}, "unknown"}, // the mode word comes first
+        {{"--pg", "host=x", "--user", "admin"}, "cannot be used with --pg"},
+        {{"--user", "admin", "--pg", "host=x"}, "cannot be used with --pg"},
     };
     for (const Case &c : cases) {
         QString error;

@@ -167,7 +167,7 @@ TEST_P(AnnouncementTest, AddThenItemReadsBackEveryField)
     EXPECT_EQ(text(*row, "VC_BZ"), "已召开持有人会议");
     EXPECT_EQ(row->value("L_SFZTGZ").integer(), 1);
     EXPECT_EQ(row->value("L_CLBZ").integer(), 1); // a record made by hand
-    EXPECT_EQ(text(*row, "VC_LLR"), "admin");
+    EXPECT_EQ(text(*row, "VC_LLR"), identity("admin"));
 
     // Typed fields: amounts exact with four places, dates as dates, codes as integers.
     const auto &amount = row->field(row->fieldIndex("EN_YFBXJE"));
@@ -394,7 +394,7 @@ TEST_P(AnnouncementTest, EditChangesValuesAndRecordsTheEditor)
     EXPECT_EQ(text(*row, "VC_WYJD"), "901");
     EXPECT_EQ(formatDate(row->value("D_CXWY").date()), "2019-05-01");
     EXPECT_EQ(row->value("L_sfwy").integer(), 1);
-    EXPECT_EQ(text(*row, "VC_LLR"), "editor");
+    EXPECT_EQ(text(*row, "VC_LLR"), identity("editor"));
 }
 
 TEST_P(AnnouncementTest, IllFormedDocumentsChangeNothing)
@@ -592,6 +592,16 @@ TEST_P(AnnouncementTest, RightsAreCheckedByTheMethodsThemselves)
          {Case{"viewer", false, false}, Case{"editor", true, false}, Case{"auditor", false, true},
           Case{"", false, false}, Case{"nobody", false, false}}) {
         SCOPED_TRACE(c.user);
+        if (isPostgres() && !std::string(c.user).empty() && std::string(c.user) != "viewer" &&
+            !c.mayAddEdit && !c.mayDelete) {
+            // A role in none of the groups cannot even open the register.
+            QString error;
+            EXPECT_FALSE(Server::open(configFor(QString::fromLatin1(c.user)), &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("用户组"))) << error.toStdString();
+            continue;
+        }
+        if (isPostgres() && std::string(c.user).empty())
+            continue; // every PostgreSQL session has a user
         const auto session = openSession(QString::fromLatin1(c.user));
         if (!c.mayAddEdit) {
             for (const auto &[method, params] :
@@ -692,6 +702,133 @@ TEST_P(AnnouncementTest, ConcurrentEditsOfOneRowLetExactlyOneWin)
     EXPECT_EQ(item(three[1], "2019-03-15")->recordCount() +
                   item(three[2], "2019-03-15")->recordCount(),
               1u);
+}
+
+// One row of a history answer, as text.
+struct HistoryRow
+{
+    std::string user, operation, field, before, after;
+    bool operator==(const HistoryRow &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const HistoryRow &r)
+{
+    return out << r.user << " " << r.operation << " " << r.field << " [" << r.before << "] -> ["
+               << r.after << "]";
+}
+
+std::vector<HistoryRow> historyRows(ado::RecordSet &rows)
+{
+    std::vector<HistoryRow> out;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext())
+        out.push_back({text(rows, "VC_XGR"), text(rows, "VC_CZLX"), text(rows, "VC_ZD"),
+                       text(rows, "VC_XGQ"), text(rows, "VC_XGH")});
+    return out;
+}
+
+TEST_P(AnnouncementTest, HistoryHoldsEveryChangeNewestFirstAndNothingOfARefusal)
+{
+    const Bond bond = bonds(1).at(0);
+    const std::unique_ptr<Server> editor = openSession(QStringLiteral("editor"));
+    const std::unique_ptr<Server> viewer = openSession(QStringLiteral("viewer"));
+    const std::unique_ptr<Server> auditor = openSession(QStringLiteral("auditor"));
+    ASSERT_GT(editor->call("ymDovarn_Add", document("param", newRecord(bond))).status, 0);
+
+    // An edit of three fields; the refused and the failed edit leave no trace.
+    Attributes doc = editOf(newRecord(bond), bond, "2019-03-15");
+    set(doc, "EN_SJJE", "2,500.75");
+    set(doc, "D_CXWY", "2019-05-01");
+    set(doc, "VC_BZ", "已撤销");
+    EXPECT_EQ(viewer->call("ymDovarn_Edit", document("param", doc)).status, Status::NoRight);
+    ASSERT_GT(call("ymDovarn_Edit", document("param", doc)).status, 0);
+    EXPECT_EQ(call("ymDovarn_Edit", document("param", editOf(newRecord(bond), bond, "2019-01-01")))
+                  .status,
+              Status::NotFound);
+    // Saving without a change changes nothing, so it is no change in the history either.
+    ASSERT_GT(call("ymDovarn_Edit", document("param", doc)).status, 0);
+    ASSERT_GE(auditor->call("ymDovarn_Del", deleteDocument(bond, "2019-03-15")).status, 0);
+
+    const ado::RecordSetPtr answer = callRows("ymDovarn_History", itemDocument(bond, "2019-03-15"));
+    const std::vector<HistoryRow> rows = historyRows(*answer);
+    ASSERT_EQ(rows.size(), 23u + 3u + 23u);
+
+    // Newest first: the delete with the whole record as it was, ...
+    const std::string auditorName = identity("auditor"), adminName = identity("admin"),
+                      editorName = identity("editor");
+    EXPECT_EQ(rows[0], (HistoryRow{auditorName, "删除", "VC_ISIN", bond.isin, ""}));
+    EXPECT_EQ(rows[3], (HistoryRow{auditorName, "删除", "L_SCLB", std::to_string(bond.sclb), ""}));
+    EXPECT_EQ(rows[7], (HistoryRow{auditorName, "删除", "D_CXWY", "2019-05-01", ""}));
+    EXPECT_EQ(rows[12], (HistoryRow{auditorName, "删除", "EN_SJJE", "2500.7500", ""}));
+    EXPECT_EQ(rows[22], (HistoryRow{auditorName, "删除", "L_CLBZ", "1", ""}));
+    // ... the edit with just its three fields, in the list's order, ...
+    EXPECT_EQ(rows[23], (HistoryRow{adminName, "修改", "D_CXWY", "", "2019-05-01"}));
+    EXPECT_EQ(rows[24], (HistoryRow{adminName, "修改", "EN_SJJE", "1000.0000", "2500.7500"}));
+    EXPECT_EQ(rows[25], (HistoryRow{adminName, "修改", "VC_BZ", "已召开持有人会议", "已撤销"}));
+    // ... and the add with the whole new record.
+    EXPECT_EQ(rows[26], (HistoryRow{editorName, "新增", "VC_ISIN", "", bond.isin}));
+    EXPECT_EQ(rows[27], (HistoryRow{editorName, "新增", "VC_ZQDM", "", bond.zqdm}));
+    EXPECT_EQ(rows[30], (HistoryRow{editorName, "新增", "D_YWRQ", "", "2019-03-18"}));
+    EXPECT_EQ(rows[33], (HistoryRow{editorName, "新增", "D_CXWY", "", ""}));
+    EXPECT_EQ(rows[35], (HistoryRow{editorName, "新增", "EN_YFBXJE", "", "12345678901.2345"}));
+    EXPECT_EQ(rows[48], (HistoryRow{editorName, "新增", "L_CLBZ", "", "1"}));
+
+    // The database's clock, newest first; every row carries the record's key.
+    double previous = 1e9;
+    for (answer->moveFirst(); !answer->eof(); answer->moveNext()) {
+        const double when = answer->value("D_XGSJ").date().days;
+        EXPECT_LE(when, previous);
+        previous = when;
+        EXPECT_EQ(text(*answer, "VC_ISIN"), bond.isin);
+        EXPECT_EQ(formatDate(answer->value("D_WYRQ").date()), "2019-03-15");
+    }
+    const QDate today = QDate::currentDate();
+    const DateTime day = *makeDate(today.year(), today.month(), today.day());
+    EXPECT_GE(previous, day.days);
+    EXPECT_LT(previous, day.days + 1);
+
+    // Another record's history is not this one's.
+    EXPECT_EQ(callRows("ymDovarn_History", itemDocument(bond, "2019-03-16"))->recordCount(), 0u);
+    EXPECT_EQ(call("ymDovarn_History", "<Params VC_ISIN=\"x\" l_SCLB=\"1\"/>").status,
+              Status::BadParameter);
+}
+
+TEST_P(AnnouncementTest, HistoryFollowsARecordWhoseKeyMovedAndReadsForViewers)
+{
+    const std::vector<Bond> two = bonds(2);
+    ASSERT_GT(call("ymDovarn_Add", document("param", newRecord(two[0]))).status, 0);
+    ASSERT_GT(call("ymDovarn_Edit",
+                   document("param", editOf(newRecord(two[1], "2019-03-20"), two[0], "2019-03-15")))
+                  .status,
+              0);
+
+    // Read under the new key, the history includes the add under the old one.
+    const std::unique_ptr<Server> viewer = openSession(QStringLiteral("viewer"));
+    const ado::RecordSetPtr moved =
+        rows(viewer->call("ymDovarn_History", itemDocument(two[1], "2019-03-20")));
+    const std::vector<HistoryRow> history = historyRows(*moved);
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front().operation, "修改");
+    EXPECT_EQ(history.front().field, "VC_ISIN");
+    EXPECT_EQ(history.front().before, two[0].isin);
+    EXPECT_EQ(history.back().operation, "新增");
+    // Read under the old key, the record's history is found too.
+    EXPECT_EQ(callRows("ymDovarn_History", itemDocument(two[0], "2019-03-15"))->recordCount(),
+              history.size());
+}
+
+TEST_P(AnnouncementTest, HistoryListAnswersThePeriodsChanges)
+{
+    const Bond bond = bonds(1).at(0);
+    ASSERT_GT(call("ymDovarn_Add", document("param", newRecord(bond))).status, 0);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    auto period = [](const QString &from, const QString &to) {
+        return document("param", {{"dtpBegin", from.toStdString()}, {"dtpEnd", to.toStdString()}});
+    };
+    EXPECT_EQ(callRows("ymDovarn_HistoryList", period(today, today))->recordCount(), 23u);
+    EXPECT_EQ(callRows("ymDovarn_HistoryList", period(yesterday, today))->recordCount(), 23u);
+    EXPECT_EQ(callRows("ymDovarn_HistoryList", period(yesterday, yesterday))->recordCount(), 0u);
+    EXPECT_EQ(call("ymDovarn_HistoryList", period(today, yesterday)).status, Status::BadParameter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnnouncementTest,

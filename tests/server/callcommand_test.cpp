@@ -46,6 +46,9 @@ TEST_F(CallCommandTest, UsageErrorsExitWithTwo)
          QStringLiteral("b"), QStringLiteral("Host_Users"), QStringLiteral("<param/>")},
         {QStringLiteral("--verbose"), QStringLiteral("Host_Users"), QStringLiteral("<param/>")},
         {QStringLiteral("Host_Users"), QStringLiteral("<param/>"), QStringLiteral("extra")},
+        // On PostgreSQL the server says who the user is.
+        {QStringLiteral("--pg"), QStringLiteral("host=x"), QStringLiteral("--user"),
+         QStringLiteral("admin"), QStringLiteral("Host_Users"), QStringLiteral("<param/>")},
     };
     for (const QStringList &arguments : cases) {
         const Outcome run = call(arguments);
@@ -65,13 +68,14 @@ TEST_F(CallCommandTest, PrintsStatusErrorAndTheAnswer)
     EXPECT_NE(ok.out.find("<z:row RIGHTS='3'/>"), std::string::npos) << ok.out;
     EXPECT_EQ(ok.out.back(), '\n');
 
-    // Without a user nobody may add: a negative status, its text, no answer.
+    // A user without the right: a negative status, its text, no answer.
     const Outcome refused =
-        call({QStringLiteral("--database"), database, QStringLiteral("ymDovarn_Del"),
+        call({QStringLiteral("--database"), database, QStringLiteral("--user"),
+              QStringLiteral("viewer"), QStringLiteral("ymDovarn_Del"),
               QStringLiteral("<Params VC_ISIN=\"x\" l_SCLB=\"1\" D_WYRQ=\"2020-01-01\" "
                              "L_CLBZ=\"1\"/>")});
     EXPECT_EQ(refused.exit, 1);
-    EXPECT_EQ(refused.out, "status=-2\nerror=当前会话没有登录用户，没有删除债券违约公告的权限\n");
+    EXPECT_EQ(refused.out, "status=-2\nerror=用户“viewer”没有删除债券违约公告的权限\n");
 
     const Outcome bad = call({QStringLiteral("--database"), database,
                               QStringLiteral("Host_Dictionary"), QStringLiteral("<param/>")});
@@ -101,6 +105,21 @@ TEST_F(CallCommandTest, ArgumentsThatAreNotUtf8AreRefusedAndNothingIsStored)
               0)
         << err.str();
     EXPECT_EQ(out.str().rfind("status=0\n", 0), 0u) << out.str();
+}
+
+TEST_F(CallCommandTest, WithoutAUserTheLoginNameActsAndHoldsEveryRightOnItsNewDatabase)
+{
+    const QByteArray saved = qgetenv("USER");
+    qputenv("USER", "zhangsan");
+    const QStringList rights = {QStringLiteral("--database"), database,
+                                QStringLiteral("Host_UserRights"),
+                                QStringLiteral("<param Module=\"ymDovarn\"/>")};
+    const Outcome creator = call(rights);
+    qputenv("USER", "lisi");
+    const Outcome other = call(rights);
+    qputenv("USER", saved);
+    EXPECT_NE(creator.out.find("<z:row RIGHTS='3'/>"), std::string::npos) << creator.out;
+    EXPECT_NE(other.out.find("<z:row RIGHTS='0'/>"), std::string::npos) << other.out;
 }
 
 TEST_F(CallCommandTest, UnreachableDatabaseIsAFailureNotAUsageError)

@@ -54,16 +54,17 @@ TEST_P(LookupTest, UserRightsAreThoseOfTheSessionsUser)
     };
     for (const Case c : {Case{"admin", 3}, Case{"editor", 1}, Case{"auditor", 2}, Case{"viewer", 0},
                          Case{"nobody", 0}, Case{"", 0}}) {
-        server->setCurrentUser(QString::fromLatin1(c.user));
+        if (isPostgres() && c.rights == 0 && std::string(c.user) != "viewer")
+            continue; // roles in no group cannot open the register (AnnouncementTest)
+        const std::unique_ptr<Server> session = openSession(QString::fromLatin1(c.user));
         const ado::RecordSetPtr rights =
-            callRows("Host_UserRights", R"(<param Module="ymDovarn"/>)");
+            rows(session->call("Host_UserRights", R"(<param Module="ymDovarn"/>)"));
         ASSERT_EQ(rights->recordCount(), 1u) << c.user;
         EXPECT_EQ(rights->value("RIGHTS").integer(), c.rights) << c.user;
+        EXPECT_EQ(session->currentUser().toStdString(), identity(c.user));
     }
-    server->setCurrentUser(QStringLiteral("admin"));
     EXPECT_EQ(
         callRows("Host_UserRights", R"(<param Module="其他模块"/>)")->value("RIGHTS").integer(), 0);
-    EXPECT_EQ(server->currentUser(), QStringLiteral("admin"));
 }
 
 TEST_P(LookupTest, DatabaseDateAndUsers)

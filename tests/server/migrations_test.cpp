@@ -32,6 +32,31 @@ TEST(Migrations, FileSplitsIntoVersionedStatements)
     EXPECT_FALSE(migrations().front().statements.empty());
 }
 
+TEST(Migrations, DollarQuotedBodiesStayWholeAndBlocksMayBePostgresOnly)
+{
+    const auto parsed = parseMigrations("-- @migration 1\nCREATE TABLE a (x INTEGER);\n"
+                                        "-- @migration 2 postgresql\n"
+                                        "CREATE FUNCTION f() RETURNS trigger AS $$\n"
+                                        "BEGIN\n"
+                                        "-- kept: inside the body\n"
+                                        "    RETURN NEW;\n"
+                                        "END\n"
+                                        "$$ LANGUAGE plpgsql;\n"
+                                        "DO $body$ BEGIN PERFORM 1; END $body$;\n");
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_FALSE(parsed[0].postgresqlOnly);
+    EXPECT_TRUE(parsed[1].postgresqlOnly);
+    ASSERT_EQ(parsed[1].statements.size(), 2u);
+    EXPECT_EQ(parsed[1].statements[0], "CREATE FUNCTION f() RETURNS trigger AS $$\nBEGIN\n"
+                                       "-- kept: inside the body\n    RETURN NEW;\nEND\n"
+                                       "$$ LANGUAGE plpgsql");
+    EXPECT_EQ(parsed[1].statements[1], "DO $body$ BEGIN PERFORM 1; END $body$");
+
+    for (const char *bad : {"-- @migration 1 oracle\nCREATE TABLE a (x INTEGER);\n",
+                            "-- @migration 1\nDO $$ BEGIN\nPERFORM 1;\n"})
+        EXPECT_THROW(parseMigrations(bad), std::runtime_error) << bad;
+}
+
 TEST(Migrations, NewerDatabaseIsRefusedAndSchemaWithoutSampleIsEmpty)
 {
     QTemporaryDir dir;

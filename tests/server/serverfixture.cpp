@@ -1,7 +1,7 @@
 #include "tests/server/serverfixture.h"
 
+#include "host/server/administration.h"
 #include "tests/support/strictxml.h"
-
 #include "host/server/pgconninfo.h"
 
 #include "platform/ado/rowsetxml.h"
@@ -22,24 +22,76 @@ QString testPgConnInfo()
     return qEnvironmentVariable("YM_TEST_PG");
 }
 
-QString withDatabase(const QString &connInfo, const std::string &dbname)
+QString withKeyword(const QString &connInfo, const QString &keyword, const QString &newValue)
 {
     QString error;
     const auto pairs = splitConnInfo(connInfo, &error);
     QStringList out;
     bool replaced = false;
-    for (const auto &[key, value] : pairs.value_or(std::vector<std::pair<QString, QString>>{})) {
-        if (key == u"dbname") {
-            out << QStringLiteral("dbname=") + QString::fromStdString(dbname);
+    for (auto [key, value] : pairs.value_or(std::vector<std::pair<QString, QString>>{})) {
+        if (key == keyword) {
+            value = newValue;
             replaced = true;
-        } else {
-            out << key + QStringLiteral("='") +
-                       QString(value).replace(u'\'', QStringLiteral("\\'")) + u'\'';
         }
+        out << key + QStringLiteral("='") + value.replace(u'\'', QStringLiteral("\\'")) + u'\'';
     }
     if (!replaced)
-        out << QStringLiteral("dbname=") + QString::fromStdString(dbname);
+        out << keyword + QStringLiteral("='") + newValue + u'\'';
     return out.join(u' ');
+}
+
+QString withDatabase(const QString &connInfo, const std::string &dbname)
+{
+    return withKeyword(connInfo, QStringLiteral("dbname"), QString::fromStdString(dbname));
+}
+
+namespace {
+
+// Runs `work` on a QPSQL connection of its own.
+template<typename Work> void withPg(const QString &connInfo, Work work)
+{
+    QString error;
+    const std::optional<PgConnInfo> info = parsePgConnInfo(connInfo, &error);
+    ASSERT_TRUE(info) << error.toStdString();
+    const QString name = QStringLiteral("pgraw-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(info->host);
+        db.setPort(info->port);
+        db.setDatabaseName(info->dbname);
+        db.setUserName(info->user);
+        db.setConnectOptions(info->connectOptions);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        work(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+RawOutcome runRaw(const QString &connInfo, const std::string &sql)
+{
+    RawOutcome outcome;
+    withPg(connInfo, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        outcome.ok = query.exec(QString::fromStdString(sql));
+        outcome.rows = outcome.ok ? query.numRowsAffected() : 0;
+        outcome.error = query.lastError().databaseText().toStdString();
+    });
+    return outcome;
+}
+
+std::string queryText(const QString &connInfo, const std::string &sql)
+{
+    std::string text;
+    withPg(connInfo, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QString::fromStdString(sql)))
+            << sql << ": " << query.lastError().text().toStdString();
+        if (query.next())
+            text = query.value(0).toString().toStdString();
+    });
+    return text;
 }
 
 void runPgAdmin(const QString &connInfo, const std::string &sql)
@@ -62,6 +114,17 @@ void runPgAdmin(const QString &connInfo, const std::string &sql)
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+namespace {
+
+// The sample's users and the groups their roles join on PostgreSQL.
+const std::pair<const char *, const char *> kSampleUsers[] = {{"admin", "dovarn_admin"},
+                                                              {"editor", "dovarn_editor"},
+                                                              {"auditor", "dovarn_auditor"},
+                                                              {"viewer", "dovarn_viewer"},
+                                                              {"nobody", nullptr}};
+
+} // namespace
 
 void ServerTest::runSql(const QString &sql, const QVariantList &values) const
 {
@@ -106,15 +169,26 @@ void ServerTest::SetUp()
         const QString admin = testPgConnInfo();
         if (admin.isEmpty())
             GTEST_SKIP() << "YM_TEST_PG is not set: no PostgreSQL server to test on";
-        m_pgDatabase = "ymtest_" + QUuid::createUuid().toString(QUuid::Id128).toStdString();
+        const std::string id = QUuid::createUuid().toString(QUuid::Id128).toStdString();
+        m_pgDatabase = "ymtest_" + id;
+        m_rolePrefix = "ymt" + id.substr(0, 10) + "_";
         runPgAdmin(admin, "CREATE DATABASE " + m_pgDatabase);
         config.pgConnInfo = withDatabase(admin, m_pgDatabase);
+        const AdminOutcome init = initDatabase(config, true);
+        ASSERT_TRUE(init.ok) << init.text.toStdString();
+        for (const auto &[user, group] : kSampleUsers) {
+            const std::string role = m_rolePrefix + user;
+            runPgAdmin(admin, "CREATE ROLE " + role + " LOGIN");
+            m_roles.push_back(role);
+            if (group != nullptr)
+                runPgAdmin(admin, "GRANT " + std::string(group) + " TO " + role);
+        }
     } else {
         ASSERT_TRUE(m_dir.isValid());
         config.sqlitePath = m_dir.filePath(QStringLiteral("dovarn.sqlite"));
     }
     QString error;
-    server = Server::open(config, &error);
+    server = Server::open(configFor(QStringLiteral("admin")), &error);
     ASSERT_TRUE(server) << error.toStdString();
     server->setCurrentUser(QStringLiteral("admin"));
 }
@@ -124,14 +198,38 @@ void ServerTest::TearDown()
     server.reset();
     if (!m_pgDatabase.empty())
         runPgAdmin(testPgConnInfo(), "DROP DATABASE IF EXISTS " + m_pgDatabase + " WITH (FORCE)");
+    for (const std::string &role : m_roles)
+        runPgAdmin(testPgConnInfo(), "DROP ROLE IF EXISTS " + role);
+}
+
+std::string ServerTest::createLoginRole(const std::string &suffix)
+{
+    const std::string role = m_rolePrefix + suffix;
+    runPgAdmin(testPgConnInfo(), "CREATE ROLE " + role + " LOGIN");
+    m_roles.push_back(role);
+    return role;
+}
+
+std::string ServerTest::identity(const std::string &user) const
+{
+    if (!isPostgres())
+        return user;
+    return m_rolePrefix + (user.empty() ? std::string("nobody") : user);
+}
+
+ServerConfig ServerTest::configFor(const QString &user) const
+{
+    ServerConfig again = config;
+    if (isPostgres())
+        again.pgConnInfo = withKeyword(config.pgConnInfo, QStringLiteral("user"),
+                                       QString::fromStdString(identity(user.toStdString())));
+    return again;
 }
 
 std::unique_ptr<CheckedSession> ServerTest::openSession(const QString &user) const
 {
-    ServerConfig again = config;
-    again.sampleOnCreate = false;
     QString error;
-    std::unique_ptr<Server> session = Server::open(again, &error);
+    std::unique_ptr<Server> session = Server::open(configFor(user), &error);
     EXPECT_TRUE(session) << error.toStdString();
     if (!session)
         return nullptr;

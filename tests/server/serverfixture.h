@@ -1,8 +1,14 @@
 #pragma once
 
 // A server on a database of the test's own: a temporary SQLite file, or a fresh
-// PostgreSQL database (created on the server YM_TEST_PG names, dropped afterwards)
-// so that tests run in parallel. The PostgreSQL half is skipped without YM_TEST_PG.
+// PostgreSQL database (created on the server YM_TEST_PG names, initialised with the
+// sample, dropped afterwards) so that tests run in parallel. The PostgreSQL half is
+// skipped without YM_TEST_PG.
+//
+// Sessions are opened as one of the sample's users (admin, editor, auditor, viewer,
+// nobody). On PostgreSQL, where the database says who the user is, each test makes
+// login roles of its own for them (a unique prefix, since roles are shared by the
+// whole cluster), members of the matching groups, and drops them at its end.
 
 #include "host/server/server.h"
 
@@ -53,6 +59,13 @@ protected:
 
     // Another session on the same database, as `user` (null when it did not open).
     std::unique_ptr<CheckedSession> openSession(const QString &user) const;
+    // The name the database knows the sample user by: the test's role on PostgreSQL.
+    std::string identity(const std::string &user) const;
+    // The session's configuration as `user`.
+    ServerConfig configFor(const QString &user) const;
+    // PostgreSQL: a login role of the test's own in no group, dropped at the end; its
+    // name.
+    std::string createLoginRole(const std::string &suffix);
 
     // Runs a call on the main session; every answer must pass a strict XML parser.
     Answer call(const std::string &method, const std::string &params);
@@ -71,14 +84,30 @@ protected:
 private:
     QTemporaryDir m_dir;
     std::string m_pgDatabase;
+    std::string m_rolePrefix;
+    std::vector<std::string> m_roles;
 };
 
 // "host=... dbname=postgres ..." of YM_TEST_PG, or empty.
 QString testPgConnInfo();
 // The conninfo with its dbname replaced.
 QString withDatabase(const QString &connInfo, const std::string &dbname);
+// The conninfo with one keyword's value replaced (or added).
+QString withKeyword(const QString &connInfo, const QString &keyword, const QString &value);
 // Runs one statement on the PostgreSQL server outside any transaction.
 void runPgAdmin(const QString &connInfo, const std::string &sql);
+
+// What one statement did on a connection of its own: whether it ran, how many rows
+// it changed, the database's error.
+struct RawOutcome
+{
+    bool ok = false;
+    int rows = 0;
+    std::string error;
+};
+RawOutcome runRaw(const QString &connInfo, const std::string &sql);
+// The first value of a query, as text ("" for none).
+std::string queryText(const QString &connInfo, const std::string &sql);
 
 // A readable name for the parameterised tests.
 std::string backendName(const testing::TestParamInfo<Backend> &info);

@@ -1,0 +1,203 @@
+#include "app/historycommand.h"
+
+#include "app/useridentity.h"
+#include "host/report/exportexcel.h"
+#include "host/report/gridcells.h"
+#include "host/server/history.h"
+#include "host/server/server.h"
+#include "host/tb/dataservice.h"
+#include "host/tb/recordsetxml.h"
+#include "platform/ui/adodataset.h"
+#include "platform/ui/column.h"
+#include "platform/ui/datasource.h"
+#include "platform/ui/dbgrideh.h"
+#include "platform/ui/field.h"
+
+#include <QApplication>
+#include <QDate>
+
+#include <iostream>
+#include <optional>
+#include <ostream>
+
+namespace ym::app {
+
+namespace {
+
+const char *const kUsage =
+    "usage: dovarn-host history [--database FILE | --pg CONNINFO] [--user NAME]\n"
+    "                           --from DATE --to DATE FILE.xlsx\n"
+    "  FILE      the embedded database (default: the user's data folder)\n"
+    "  CONNINFO  PostgreSQL connection keywords; the password comes from PGPASSWORD or\n"
+    "            ~/.pgpass, never from here\n"
+    "  NAME      the embedded database's user (default: your login name); not with --pg\n"
+    "  DATE      yyyy-MM-dd; the period takes in both days\n";
+
+struct Options
+{
+    server::ServerConfig config;
+    QString user;
+    QDate from, to;
+    QString path;
+};
+
+std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
+{
+    Options options;
+    bool database = false, pg = false, user = false;
+    QString from, to;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!a.startsWith(QStringLiteral("--"))) {
+            positional << a;
+            continue;
+        }
+        QString *target = a == u"--database" ? &options.config.sqlitePath
+                          : a == u"--pg"     ? &options.config.pgConnInfo
+                          : a == u"--user"   ? &options.user
+                          : a == u"--from"   ? &from
+                          : a == u"--to"     ? &to
+                                             : nullptr;
+        if (target == nullptr) {
+            err << "dovarn-host history: unknown option " << a.toStdString() << "\n";
+            return std::nullopt;
+        }
+        if (!target->isEmpty() || i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
+            err << "dovarn-host history: " << a.toStdString() << " needs one value\n";
+            return std::nullopt;
+        }
+        database = database || a == u"--database";
+        pg = pg || a == u"--pg";
+        user = user || a == u"--user";
+        *target = arguments[++i];
+    }
+    const char *wrong = database && pg           ? "--database and --pg exclude each other"
+                        : pg && user             ? UserWithPgRefusal
+                        : positional.size() != 1 ? "expected one FILE.xlsx"
+                                                 : nullptr;
+    options.from = QDate::fromString(from, Qt::ISODate);
+    options.to = QDate::fromString(to, Qt::ISODate);
+    if (wrong == nullptr && (!options.from.isValid() || !options.to.isValid()))
+        wrong = "--from and --to need dates as yyyy-MM-dd";
+    if (wrong == nullptr && options.to < options.from)
+        wrong = "--to is before --from";
+    if (wrong != nullptr) {
+        err << "dovarn-host history: " << wrong << "\n";
+        return std::nullopt;
+    }
+    options.config.backend =
+        pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
+    if (!pg) {
+        if (!database)
+            options.config.sqlitePath = server::Server::defaultSqlitePath();
+        options.config.creator = osLoginName();
+        if (!user)
+            options.user = options.config.creator;
+    }
+    options.path = positional.front();
+    return options;
+}
+
+// The workbook's columns: the field name, its title, and for codes their texts.
+struct Column
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+constexpr Column kColumns[] = {
+    {"D_XGSJ", "修改时间", 150},  {"VC_XGR", "修改人", 100},  {"VC_CZLX", "操作", 50},
+    {"VC_ISIN", "市场代码", 120}, {"L_SCLB", "市场类别", 80}, {"D_WYRQ", "违约日期", 100},
+    {"L_CLBZ", "处理标志", 80},   {"VC_ZD", "字段", 140},     {"VC_XGQ", "修改前", 160},
+    {"VC_XGH", "修改后", 160},
+};
+
+// Writes the answer's rows through a grid, so the file is the list's export's kind.
+bool writeWorkbook(const ado::RecordSetPtr &records, const Options &options, std::ostream &err)
+{
+    ui::TADODataSet dataSet;
+    dataSet.setRecordset(records);
+    if (ui::TField *time = dataSet.FindField(QStringLiteral("D_XGSJ")))
+        time->setDisplayFormat(QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    ui::TDataSource source;
+    source.setDataSet(&dataSet);
+    ui::TDBGridEh grid;
+    grid.setDataSource(&source);
+    QStringList names, captions;
+    for (const server::HistoryField &field : server::historyFields()) {
+        names << QString::fromLatin1(field.name);
+        captions << QString::fromUtf8(field.caption);
+    }
+    for (const Column &c : kColumns) {
+        const QString name = QString::fromLatin1(c.field);
+        ui::TColumnEh *column = grid.AddColumn(name);
+        column->setTitleCaption(QString::fromUtf8(c.title));
+        column->setWidth(c.width);
+        if (name == u"VC_ZD") {
+            column->setKeyList(names);
+            column->setPickList(captions);
+        } else if (name == u"L_CLBZ") {
+            column->setKeyList({QStringLiteral("1"), QStringLiteral("2")});
+            column->setPickList({QStringLiteral("手工"), QStringLiteral("自动")});
+        }
+    }
+
+    const QString title =
+        QStringLiteral("债券违约公告修改记录 %1 至 %2")
+            .arg(options.from.toString(Qt::ISODate), options.to.toString(Qt::ISODate));
+    const report::ExportResult result = report::WriteXlsx(
+        report::GridCells(grid, false), options.path, title, QStringLiteral("修改记录"));
+    if (!result.ok)
+        err << "dovarn-host history: " << result.error.toStdString() << "\n";
+    return result.ok;
+}
+
+} // namespace
+
+int historyCommand(const QStringList &arguments, std::ostream &out, std::ostream &err)
+{
+    const std::optional<Options> options = parse(arguments, err);
+    if (!options) {
+        err << kUsage;
+        return HistoryUsageError;
+    }
+    QString openError;
+    const std::unique_ptr<server::Server> server =
+        server::Server::open(options->config, &openError);
+    if (!server) {
+        err << "dovarn-host history: " << openError.toStdString() << "\n";
+        return 1;
+    }
+    server->setCurrentUser(options->user);
+    const server::Answer answer =
+        server->call("ymDovarn_HistoryList",
+                     "<param dtpBegin=\"" + options->from.toString(Qt::ISODate).toStdString() +
+                         "\" dtpEnd=\"" + options->to.toString(Qt::ISODate).toStdString() + "\"/>");
+    if (answer.status < 0) {
+        err << "dovarn-host history: " << answer.error << "\n";
+        return 1;
+    }
+    std::string error;
+    const ado::RecordSetPtr records = XmlToRecordSet(answer.xml, &error);
+    if (!records) {
+        err << "dovarn-host history: the answer cannot be read: " << error << "\n";
+        return 1;
+    }
+    if (!writeWorkbook(records, *options, err))
+        return 1;
+    out << records->recordCount() << " rows written to " << options->path.toStdString() << "\n";
+    return 0;
+}
+
+int runHistoryCommand(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.erase(arguments.begin(),
+                    arguments.begin() + std::min<qsizetype>(2, arguments.size()));
+    return historyCommand(arguments, std::cout, std::cerr);
+}
+
+} // namespace ym::app

@@ -1,0 +1,22 @@
+#include "app/useridentity.h"
+
+#include <QtGlobal>
+
+namespace ym::app {
+
+const char *const UserWithPgRefusal =
+    "--user cannot be used with --pg: on PostgreSQL the user is the role the server "
+    "authenticates (the conninfo's user, with its password from ~/.pgpass or PGPASSWORD, "
+    "or peer or certificate authentication)";
+
+QString osLoginName()
+{
+    for (const char *name : {"USER", "LOGNAME", "USERNAME"}) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+} // namespace ym::app

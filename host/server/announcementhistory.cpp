@@ -1,0 +1,89 @@
+// The change history as answers: one record's (ymDovarn_History, by the read key
+// ymDovarn_Item takes) and a period's (ymDovarn_HistoryList). One row per changed
+// field, newest change first, fields in the list's order. Reading needs no right
+// beyond reading the list.
+
+#include "host/server/methoderror.h"
+#include "host/server/methods.h"
+#include "host/server/rows.h"
+
+#include "platform/rtl/datetime.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <array>
+
+namespace ym::server {
+
+namespace {
+
+const Field kIsin{"VC_ISIN", "市场代码"};
+const Field kSclb{"l_SCLB", "市场类别"};
+const Field kWyrq{"D_WYRQ", "违约日期"};
+const Field kBegin{"dtpBegin", "起始日期"};
+const Field kEnd{"dtpEnd", "截止日期"};
+
+constexpr std::array<OutField, 10> kHistoryFields{{{"D_XGSJ", Kind::DateTime},
+                                                   {"VC_XGR", Kind::Text, 64},
+                                                   {"VC_CZLX", Kind::Text, 2},
+                                                   {"VC_ZD", Kind::Text, 20},
+                                                   {"VC_XGQ", Kind::Text, 200},
+                                                   {"VC_XGH", Kind::Text, 200},
+                                                   {"VC_ISIN", Kind::Text, 32},
+                                                   {"L_SCLB", Kind::Int},
+                                                   {"D_WYRQ", Kind::Date},
+                                                   {"L_CLBZ", Kind::Int}}};
+
+#define YM_HISTORY_SELECT                                                                          \
+    "SELECT h.D_XGSJ, h.VC_XGR, CASE h.L_CZLX WHEN 1 THEN '新增' WHEN 2 THEN '修改' "          \
+    "ELSE '删除' END, h.VC_ZD, h.VC_XGQ, h.VC_XGH, h.VC_ISIN, h.L_SCLB, h.D_WYRQ, h.L_CLBZ "     \
+    "FROM dovarn_history h "
+#define YM_HISTORY_ORDER " ORDER BY h.D_XGSJ DESC, h.L_BGH DESC, h.L_XH"
+
+QString dateText(DateTime date)
+{
+    return QString::fromStdString(formatDate(date));
+}
+
+} // namespace
+
+Answer announcementHistory(Session &session, const ParamDocument &params)
+{
+    const QString isin = QString::fromStdString(readText(params, kIsin, 32, false));
+    const std::int32_t sclb = readInteger(params, kSclb);
+    requireMarket(session, sclb, kSclb);
+    const QString wyrq = dateText(readDate(params, kWyrq));
+
+    // The whole history of every record that holds the key now or held it once
+    // (deleted or moved to another key since), also of what it did under other keys.
+    QSqlQuery query = session.connection.prepare(
+        YM_HISTORY_SELECT
+        "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND "
+        "L_SCLB = ? AND D_WYRQ = ? UNION SELECT ANN_ID FROM dovarn_history WHERE VC_ISIN = ? "
+        "AND L_SCLB = ? AND D_WYRQ = ?)" YM_HISTORY_ORDER);
+    for (int i = 0; i < 2; ++i) {
+        query.addBindValue(isin);
+        query.addBindValue(sclb);
+        query.addBindValue(wyrq);
+    }
+    exec(query);
+    return Answer{0, answerRows(query, kHistoryFields), {}};
+}
+
+Answer announcementHistoryList(Session &session, const ParamDocument &params)
+{
+    const DateTime begin = readDate(params, kBegin);
+    const DateTime end = readDate(params, kEnd);
+    if (end.days < begin.days)
+        fail(Status::BadParameter, named(kEnd) + "早于" + named(kBegin));
+
+    QSqlQuery query = session.connection.prepare(
+        YM_HISTORY_SELECT "WHERE h.D_XGSJ >= ? AND h.D_XGSJ < ?" YM_HISTORY_ORDER);
+    query.addBindValue(dateText(begin));
+    query.addBindValue(dateText(DateTime{end.days + 1}));
+    exec(query);
+    return Answer{0, answerRows(query, kHistoryFields), {}};
+}
+
+} // namespace ym::server
