@@ -132,8 +132,9 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     });
     chooseLastPopupItem();
     QTRY_COMPARE(driver.ran(), 1);
-    for (const auto &shown : boxes.shown)
-        ADD_FAILURE() << shown.caption.toStdString() << ": " << shown.text.toStdString();
+    // The one message is the finished export's, which says where the file is.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(path)) << boxes.shown[0].text.toStdString();
     if (qEnvironmentVariableIsSet("YM_KEEP_SCREENSHOT"))
         QFile::copy(dir.filePath(QStringLiteral("history.png")),
                     qEnvironmentVariable("YM_KEEP_SCREENSHOT"));

@@ -729,9 +729,9 @@ std::vector<HistoryRow> historyRows(ado::RecordSet &rows)
 TEST_P(AnnouncementTest, HistoryHoldsEveryChangeNewestFirstAndNothingOfARefusal)
 {
     const Bond bond = bonds(1).at(0);
-    const std::unique_ptr<Server> editor = openSession(QStringLiteral("editor"));
-    const std::unique_ptr<Server> viewer = openSession(QStringLiteral("viewer"));
-    const std::unique_ptr<Server> auditor = openSession(QStringLiteral("auditor"));
+    const auto editor = openSession(QStringLiteral("editor"));
+    const auto viewer = openSession(QStringLiteral("viewer"));
+    const auto auditor = openSession(QStringLiteral("auditor"));
     ASSERT_GT(editor->call("ymDovarn_Add", document("param", newRecord(bond))).status, 0);
 
     // An edit of three fields; the refused and the failed edit leave no trace.
@@ -802,7 +802,7 @@ TEST_P(AnnouncementTest, HistoryFollowsARecordWhoseKeyMovedAndReadsForViewers)
               0);
 
     // Read under the new key, the history includes the add under the old one.
-    const std::unique_ptr<Server> viewer = openSession(QStringLiteral("viewer"));
+    const auto viewer = openSession(QStringLiteral("viewer"));
     const ado::RecordSetPtr moved =
         rows(viewer->call("ymDovarn_History", itemDocument(two[1], "2019-03-20")));
     const std::vector<HistoryRow> history = historyRows(*moved);

@@ -56,12 +56,12 @@ TEST_P(LookupTest, UserRightsAreThoseOfTheSessionsUser)
                          Case{"nobody", 0}, Case{"", 0}}) {
         if (isPostgres() && c.rights == 0 && std::string(c.user) != "viewer")
             continue; // roles in no group cannot open the register (AnnouncementTest)
-        const std::unique_ptr<Server> session = openSession(QString::fromLatin1(c.user));
+        const auto session = openSession(QString::fromLatin1(c.user));
         const ado::RecordSetPtr rights =
             rows(session->call("Host_UserRights", R"(<param Module="ymDovarn"/>)"));
         ASSERT_EQ(rights->recordCount(), 1u) << c.user;
         EXPECT_EQ(rights->value("RIGHTS").integer(), c.rights) << c.user;
-        EXPECT_EQ(session->currentUser().toStdString(), identity(c.user));
+        EXPECT_EQ(session->server().currentUser().toStdString(), identity(c.user));
     }
     EXPECT_EQ(
         callRows("Host_UserRights", R"(<param Module="其他模块"/>)")->value("RIGHTS").integer(), 0);

@@ -1,8 +1,8 @@
 #include "tests/server/serverfixture.h"
 
 #include "host/server/administration.h"
-#include "tests/support/strictxml.h"
 #include "host/server/pgconninfo.h"
+#include "tests/support/strictxml.h"
 
 #include "platform/ado/rowsetxml.h"
 
