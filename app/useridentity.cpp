@@ -1,5 +1,7 @@
 #include "app/useridentity.h"
 
+#include "platform/os/account.h"
+
 #include <QtGlobal>
 
 namespace ym::app {
@@ -16,7 +18,9 @@ QString osLoginName()
         if (!value.isEmpty())
             return value;
     }
-    return {};
+    // A session without those variables (a service, a bare container) still has an
+    // account.
+    return QString::fromStdString(os::accountName());
 }
 
 } // namespace ym::app

@@ -9,8 +9,8 @@
 
 namespace ym::app {
 
-// From the login environment (USER, LOGNAME, USERNAME on Windows); empty when none
-// is set.
+// From the login environment (USER, LOGNAME, USERNAME on Windows), else the
+// system's account of the process; empty when neither tells.
 QString osLoginName();
 
 // Why --user and --pg exclude each other, for every command that takes both.
