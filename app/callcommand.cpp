@@ -1,5 +1,6 @@
 #include "app/callcommand.h"
 
+#include "app/servedbackend.h"
 #include "app/useridentity.h"
 
 #include "host/server/server.h"
@@ -79,15 +80,7 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         err << "dovarn-host call: expected METHOD and PARAMS\n";
         return std::nullopt;
     }
-    options.config.backend = pg ? ym::server::ServerConfig::Backend::PostgreSQL
-                                : ym::server::ServerConfig::Backend::SQLite;
-    if (!pg) {
-        if (!database)
-            options.config.sqlitePath = ym::server::Server::defaultSqlitePath();
-        options.config.creator = osLoginName();
-        if (!user)
-            options.user = options.config.creator;
-    }
+    completeConnection(options.config, options.user, pg, database, user);
     options.method = positional[0];
     options.params = positional[1];
     return options;
@@ -123,15 +116,14 @@ int callCommand(const QStringList &arguments, std::ostream &out, std::ostream &e
     server->setCurrentUser(options->user);
 
     // Through the host's data service, as the module's own calls go.
-    SetBusinessBackend([&server](std::string_view method, std::string_view params) {
-        ym::server::Answer answer = server->call(method, params);
-        return BusinessAnswer{answer.status, std::move(answer.xml), std::move(answer.error)};
-    });
     ym::Variant result;
     std::string error;
-    const std::int32_t status = BussinessMethod(options->method.toStdString(),
-                                                options->params.toStdString(), result, error);
-    SetBusinessBackend({});
+    std::int32_t status = 0;
+    {
+        const ServedBackend backend(*server);
+        status = BussinessMethod(options->method.toStdString(), options->params.toStdString(),
+                                 result, error);
+    }
 
     out << "status=" << status << "\n"
         << "error=" << oneLine(error) << "\n";

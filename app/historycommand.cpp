@@ -86,15 +86,7 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         err << "dovarn-host history: " << wrong << "\n";
         return std::nullopt;
     }
-    options.config.backend =
-        pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
-    if (!pg) {
-        if (!database)
-            options.config.sqlitePath = server::Server::defaultSqlitePath();
-        options.config.creator = osLoginName();
-        if (!user)
-            options.user = options.config.creator;
-    }
+    completeConnection(options.config, options.user, pg, database, user);
     options.path = positional.front();
     return options;
 }

@@ -7,6 +7,7 @@
 #include "app/hostoptions.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
+#include "app/servedbackend.h"
 #include "host/lib/inifile.h"
 #include "host/server/pgconninfo.h"
 #include "host/server/server.h"
@@ -160,15 +161,7 @@ int runHostWith(const QStringList &arguments)
     if (!server)
         return fail(options, QStringLiteral("无法打开数据库：%1").arg(error));
     server->setCurrentUser(options.user);
-    SetBusinessBackend([&server](std::string_view method, std::string_view params) {
-        server::Answer answer = server->call(method, params);
-        return BusinessAnswer{answer.status, std::move(answer.xml), std::move(answer.error)};
-    });
-    // The backend goes before the server on every way out.
-    struct BackendReset
-    {
-        ~BackendReset() { SetBusinessBackend({}); }
-    } backendReset;
+    const ServedBackend backend(*server);
 
     LoadedModule module;
     if (!LoadModule(options.modulePath, module, &error))

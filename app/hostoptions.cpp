@@ -68,15 +68,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         *error = QString::fromLatin1(UserWithPgRefusal);
         return std::nullopt;
     }
-    options.config.backend =
-        pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
-    if (!pg) {
-        if (!database)
-            options.config.sqlitePath = server::Server::defaultSqlitePath();
-        options.config.creator = osLoginName();
-        if (!user)
-            options.user = options.config.creator;
-    }
+    completeConnection(options.config, options.user, pg, database, user);
     return options;
 }
 

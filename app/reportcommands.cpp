@@ -3,6 +3,7 @@
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
+#include "app/servedbackend.h"
 #include "host/dll/ymcommon.h"
 #include "host/lib/msgbox.h"
 #include "host/report/printaction.h"
@@ -201,14 +202,7 @@ int runReport(const ReportOptions &options)
     if (!server)
         return fail(QStringLiteral("无法打开数据库：%1").arg(error));
     server->setCurrentUser(options.user);
-    SetBusinessBackend([&server](std::string_view method, std::string_view params) {
-        server::Answer answer = server->call(method, params);
-        return BusinessAnswer{answer.status, std::move(answer.xml), std::move(answer.error)};
-    });
-    struct BackendReset
-    {
-        ~BackendReset() { SetBusinessBackend({}); }
-    } backendReset;
+    const ServedBackend backend(*server);
 
     // No boxes without a window: failures to standard error (the command then
     // fails), other messages to standard output; every question is answered No.

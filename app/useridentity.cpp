@@ -1,5 +1,6 @@
 #include "app/useridentity.h"
 
+#include "host/server/server.h"
 #include "platform/os/account.h"
 
 #include <QtGlobal>
@@ -21,6 +22,20 @@ QString osLoginName()
     // A session without those variables (a service, a bare container) still has an
     // account.
     return QString::fromStdString(os::accountName());
+}
+
+void completeConnection(server::ServerConfig &config, QString &user, bool pg, bool databaseGiven,
+                        bool userGiven)
+{
+    config.backend =
+        pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
+    if (pg)
+        return;
+    if (!databaseGiven)
+        config.sqlitePath = server::Server::defaultSqlitePath();
+    config.creator = osLoginName();
+    if (!userGiven)
+        user = config.creator;
 }
 
 } // namespace ym::app

@@ -23,38 +23,9 @@ namespace {
 std::optional<std::size_t> utf8Length(std::string_view text)
 {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra;
-        char32_t min;
-        if (c < 0x80) {
-            extra = 0;
-            min = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            min = 0x10000;
-        } else {
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length, ++count) {
+        if (!decodeUtf8At(text, i, &length))
             return std::nullopt;
-        }
-        if (i + extra >= text.size())
-            return std::nullopt; // cut off inside a character
-        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return std::nullopt;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not text.
-        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return std::nullopt;
-        i += extra + 1;
     }
     return count;
 }

@@ -4,12 +4,7 @@
 
 namespace ym::server {
 
-namespace {
-
-// Decodes the UTF-8 sequence at text[i]; its length in *length (1 for a byte that
-// starts no valid sequence). Nullopt for invalid UTF-8: bad lead or continuation
-// bytes, overlong forms, surrogates and values beyond U+10FFFF.
-std::optional<char32_t> decodeAt(std::string_view text, std::size_t i, std::size_t *length)
+std::optional<char32_t> decodeUtf8At(std::string_view text, std::size_t i, std::size_t *length)
 {
     *length = 1;
     const auto c = static_cast<unsigned char>(text[i]);
@@ -44,6 +39,8 @@ std::optional<char32_t> decodeAt(std::string_view text, std::size_t i, std::size
     return cp;
 }
 
+namespace {
+
 // Plain ASCII other than the C0 controls needs no decoding: the common case.
 bool isPlainAscii(unsigned char c)
 {
@@ -75,7 +72,7 @@ std::optional<BadXmlChar> findNonXmlChar(std::string_view text)
             continue;
         }
         std::size_t length;
-        const std::optional<char32_t> cp = decodeAt(text, i, &length);
+        const std::optional<char32_t> cp = decodeUtf8At(text, i, &length);
         if (!cp || !isXmlChar(*cp))
             return BadXmlChar{i, character, cp};
         i += length;
@@ -101,7 +98,7 @@ std::string_view xmlSafeText(std::string_view text, std::string &scratch)
     scratch.assign(text.substr(0, bad->offset));
     for (std::size_t i = bad->offset; i < text.size();) {
         std::size_t length;
-        const std::optional<char32_t> cp = decodeAt(text, i, &length);
+        const std::optional<char32_t> cp = decodeUtf8At(text, i, &length);
         if (cp && isXmlChar(*cp))
             scratch.append(text.substr(i, length));
         else

@@ -18,6 +18,11 @@ constexpr bool isXmlChar(char32_t c)
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Decodes the UTF-8 sequence at text[i], its length in *length (1 for a byte that
+// starts no valid sequence). Nullopt for invalid UTF-8: bad lead or continuation
+// bytes, overlong forms, surrogates and values beyond U+10FFFF.
+std::optional<char32_t> decodeUtf8At(std::string_view text, std::size_t i, std::size_t *length);
+
 // The first place in `text` that is not valid UTF-8 or not an XML character.
 struct BadXmlChar
 {
