@@ -117,9 +117,11 @@ void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vec
             if (r != 0)
                 return keys[k].descending ? r > 0 : r < 0;
         }
-        return false;
+        // Equal keys keep the stored order, whatever order the rows came in: a sorted
+        // subset of the rows is then the same as the sorted rows filtered.
+        return a.row < b.row;
     };
-    std::stable_sort(items.begin(), items.end(), less);
+    std::sort(items.begin(), items.end(), less);
     for (std::size_t i = 0; i < items.size(); ++i)
         view[i] = items[i].row;
 }
@@ -204,26 +206,57 @@ void RecordSet::sync() const
     ++m_viewGeneration;
 }
 
-void RecordSet::rebuildView()
+const std::vector<Bookmark> *RecordSet::sortedOrder()
 {
+    if (m_sortKeys.empty())
+        return nullptr;
     const Table &t = *m_table;
-    m_view.clear();
-    if (m_filter) {
-        std::vector<std::uint8_t> mask(t.rowCount);
-        for (std::size_t r = 0; r < t.rowCount; ++r)
-            mask[r] = !t.deleted[r];
-        detail::selectRows(*m_filter, t, mask);
-        for (std::size_t r = 0; r < t.rowCount; ++r)
-            if (mask[r])
-                m_view.push_back(static_cast<Bookmark>(r));
-    } else {
-        m_view.reserve(t.rowCount);
+    if (!m_orderValid || m_orderUpdates != t.updates) {
+        m_order.clear();
+        m_order.reserve(t.rowCount);
         for (std::size_t r = 0; r < t.rowCount; ++r)
             if (!t.deleted[r])
-                m_view.push_back(static_cast<Bookmark>(r));
+                m_order.push_back(static_cast<Bookmark>(r));
+        if (m_order.size() > 1)
+            sortView(t, m_sortKeys, m_order);
+        m_orderValid = true;
+        m_orderUpdates = t.updates;
     }
-    if (!m_sortKeys.empty() && m_view.size() > 1)
-        sortView(t, m_sortKeys, m_view);
+    return &m_order;
+}
+
+void RecordSet::rebuildView(const detail::Filter *previous)
+{
+    const Table &t = *m_table;
+    if (m_filter && previous && m_viewUpdates == t.updates &&
+        detail::implies(*m_filter, *previous, t)) {
+        // Every row of the new filter is among those shown: pick them from the view,
+        // which is in sort order already.
+        sync();
+        detail::keepMatching(*m_filter, t, m_view);
+    } else {
+        const std::vector<Bookmark> *order = sortedOrder();
+        const std::size_t count = order ? order->size() : t.rowCount;
+        auto rowAt = [&](std::size_t i) { return order ? (*order)[i] : static_cast<Bookmark>(i); };
+        m_view.clear();
+        if (m_filter) {
+            // The filter runs over the stored rows in storage order (the columns are
+            // read front to back); the view then takes the matches in sort order.
+            std::vector<std::uint8_t> mask(t.rowCount);
+            for (std::size_t r = 0; r < t.rowCount; ++r)
+                mask[r] = !t.deleted[r];
+            detail::selectRows(*m_filter, t, mask);
+            for (std::size_t i = 0; i < count; ++i)
+                if (const Bookmark r = rowAt(i); mask[r])
+                    m_view.push_back(r);
+        } else {
+            m_view.reserve(count);
+            for (std::size_t i = 0; i < count; ++i)
+                if (const Bookmark r = rowAt(i); !t.deleted[r])
+                    m_view.push_back(r);
+        }
+    }
+    m_viewUpdates = t.updates;
     m_posOf.clear();
     m_seenDeletes = t.deletes;
     ++m_viewGeneration;
@@ -441,6 +474,7 @@ void RecordSet::setValue(Bookmark row, int field, const ym::Variant &value)
     if (row >= m_table->rowCount || m_table->deleted[row])
         throw Error("record " + std::to_string(row) + " does not exist");
     m_table->store(row, field, value, true);
+    ++m_table->updates;
     ++m_table->generation;
 }
 
@@ -465,9 +499,9 @@ RecordSetPtr RecordSet::clone(bool readOnly) const
 void RecordSet::setFilter(std::string_view criteria)
 {
     auto compiled = detail::compileFilter(criteria, *m_table); // throws, changing nothing
-    m_filter = std::move(compiled);
+    const std::shared_ptr<const detail::Filter> previous = std::exchange(m_filter, compiled);
     m_filterText = std::string(criteria);
-    rebuildView();
+    rebuildView(previous.get());
     m_pos = 0;
 }
 
@@ -479,7 +513,19 @@ void RecordSet::setSort(std::string_view sort)
         current = m_view[m_pos];
     m_sortKeys = std::move(keys);
     m_sortText = std::string(sort);
-    rebuildView();
+    m_orderValid = false;
+    m_order.clear();
+    if (m_filter && m_viewUpdates == m_table->updates && !m_sortKeys.empty()) {
+        // Only the filtered rows are sorted now; the whole order waits for a filter
+        // change that needs it.
+        sync();
+        if (m_view.size() > 1)
+            sortView(*m_table, m_sortKeys, m_view);
+        m_posOf.clear();
+        ++m_viewGeneration;
+    } else {
+        rebuildView();
+    }
     m_pos = 0;
     if (current)
         if (const auto pos = viewPosOf(*current))
