@@ -239,20 +239,18 @@ QString typedText(const Typing &typing, int keys)
     return text.left(keys);
 }
 
-// The rows the box shows for `text`: a plain scan of the sorted order.
+// The rows the box shows for `text`: a plain scan of the sorted order (the standard
+// library's substring search, faster than memmem on texts this short).
 std::vector<ado::Bookmark> scan(const Yardstick &y, const Typing &typing, const QString &text)
 {
     const QByteArray needle = text.toUtf8();
+    const std::string_view pattern(needle.constData(), std::size_t(needle.size()));
     const int field = y.rows->fieldIndex(typing.field);
     std::vector<ado::Bookmark> out;
     for (const ado::Bookmark r : y.order) {
         const std::string_view s = y.rows->textAt(r, field);
         const bool match =
-            typing.anywhere
-                ? memmem(s.data(), s.size(), needle.constData(), std::size_t(needle.size())) !=
-                      nullptr
-                : s.size() >= std::size_t(needle.size()) &&
-                      std::memcmp(s.data(), needle.constData(), std::size_t(needle.size())) == 0;
+            typing.anywhere ? s.find(pattern) != std::string_view::npos : s.starts_with(pattern);
         if (match)
             out.push_back(r);
     }
@@ -289,8 +287,10 @@ void typeKey(benchmark::State &state, const Typing &typing)
     bench::PaintCounter paints(viewportsOf(w));
     for (auto _ : state) {
         state.PauseTiming();
+        paints.pause();
         setBox(w, typing, before);
         QCoreApplication::processEvents();
+        paints.resume();
         state.ResumeTiming();
         setBox(w, typing, after);
         repaintGrid(w);
@@ -342,8 +342,10 @@ void BM_ClearFilter_Ours(benchmark::State &state)
     bench::PaintCounter paints(viewportsOf(w));
     for (auto _ : state) {
         state.PauseTiming();
+        paints.pause();
         setBox(w, kCode, typed);
         QCoreApplication::processEvents();
+        paints.resume();
         state.ResumeTiming();
         setBox(w, kCode, QString());
         repaintGrid(w);

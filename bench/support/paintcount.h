@@ -24,7 +24,10 @@ public:
                 w->installEventFilter(this);
     }
 
-    void reset() { m_paints = 0; }
+    // Around the untimed parts of an iteration (with PauseTiming and ResumeTiming):
+    // what they paint is not the benchmark's.
+    void pause() { m_counting = false; }
+    void resume() { m_counting = true; }
     int paints() const { return m_paints; }
 
     // After the timed loop: the paints per iteration as a counter, or the benchmark
@@ -42,13 +45,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (m_counting && event->type() == QEvent::Paint)
             ++m_paints;
         return QObject::eventFilter(watched, event);
     }
 
 private:
     int m_paints = 0;
+    bool m_counting = true;
 };
 
 } // namespace ym::bench

@@ -75,41 +75,47 @@ std::uint64_t prefixKey(const Column &c, Bookmark row)
 
 void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vector<Bookmark> &view)
 {
+    // The first key's cell in a form most comparisons settle on integers alone, with
+    // no reach into the columns: texts carry their first sixteen bytes and their length.
     struct Item
     {
         std::uint64_t prefix;
         std::uint64_t prefix2; // texts: bytes 8 to 15
         Bookmark row;
-        std::uint32_t notNull; // 0 for Null: Nulls first
+        std::uint32_t size; // 0 for Null (Nulls first); texts: length + 1; others: 1
     };
     const detail::SortKey first = keys.front();
     const Column &c = t.columns[first.field];
+    const bool text = c.storage == Storage::Text;
     std::vector<Item> items(view.size());
     for (std::size_t i = 0; i < view.size(); ++i) {
         const Bookmark r = view[i];
-        const bool null = c.nulls[r] != 0;
-        items[i] = {null ? 0 : prefixKey(c, r), 0, r, null ? 0u : 1u};
+        Item &item = items[i];
+        item = {0, 0, r, 0};
+        if (c.nulls[r])
+            continue;
+        item.prefix = prefixKey(c, r);
+        item.size = text ? c.lengths[r] + 1 : 1;
+        if (text && c.lengths[r] > 8)
+            item.prefix2 = prefixKey8(c.text(r).substr(8));
     }
-    const bool text = c.storage == Storage::Text;
-    if (text)
-        for (Item &item : items)
-            if (item.notNull && c.lengths[item.row] > 8)
-                item.prefix2 = prefixKey8(c.text(item.row).substr(8));
+    constexpr std::uint32_t kPrefixBytes = 16;
     auto less = [&](const Item &a, const Item &b) {
         int r;
-        if (a.notNull != b.notNull)
-            r = a.notNull < b.notNull ? -1 : 1;
+        if ((a.size == 0) != (b.size == 0))
+            r = a.size == 0 ? -1 : 1;
         else if (a.prefix != b.prefix)
             r = a.prefix < b.prefix ? -1 : 1;
         else if (a.prefix2 != b.prefix2)
             r = a.prefix2 < b.prefix2 ? -1 : 1;
-        else if (text && a.notNull && (c.lengths[a.row] > 16 || c.lengths[b.row] > 16)) {
-            const int cmp = c.text(a.row).substr(16).compare(c.text(b.row).substr(16));
+        else if (a.size > kPrefixBytes + 1 && b.size > kPrefixBytes + 1) {
+            const int cmp =
+                c.text(a.row).substr(kPrefixBytes).compare(c.text(b.row).substr(kPrefixBytes));
             r = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
-        } else if (text && a.notNull)
-            r = c.lengths[a.row] < c.lengths[b.row] ? -1 : (c.lengths[a.row] > c.lengths[b.row]);
-        else
-            r = 0;
+        } else
+            // Equal first sixteen bytes and one text no longer: the shorter one first
+            // (or both the same).
+            r = a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
         if (r != 0)
             return first.descending ? r > 0 : r < 0;
         for (std::size_t k = 1; k < keys.size(); ++k) {
