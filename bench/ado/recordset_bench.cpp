@@ -264,14 +264,16 @@ void BM_FilterLikePrefix(benchmark::State &state)
     const RecordSetPtr rs = data(state.range(0)).rs->clone();
     if (state.range(1))
         rs->setSort("D_WYRQ DESC");
+    std::size_t rows = 0;
     for (auto _ : state) {
         for (const char *typed : {"VC_ZQDM like 'a%'", "VC_ZQDM like 'ab%'", "VC_ZQDM like 'abc%'"})
             rs->setFilter(typed);
         state.PauseTiming();
+        rows = rs->recordCount();
         rs->setFilter("");
         state.ResumeTiming();
     }
-    state.counters["rows"] = static_cast<double>(rs->recordCount());
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 // The same with a Chinese name searched anywhere ("违", "违约", "违约公").
@@ -280,15 +282,17 @@ void BM_FilterLikeContains(benchmark::State &state)
     const RecordSetPtr rs = data(state.range(0)).rs->clone();
     if (state.range(1))
         rs->setSort("D_WYRQ DESC");
+    std::size_t rows = 0;
     for (auto _ : state) {
         for (const char *typed :
              {"VC_ZQJC like '%违%'", "VC_ZQJC like '%违约%'", "VC_ZQJC like '%违约公%'"})
             rs->setFilter(typed);
         state.PauseTiming();
+        rows = rs->recordCount();
         rs->setFilter("");
         state.ResumeTiming();
     }
-    state.counters["rows"] = static_cast<double>(rs->recordCount());
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 void BM_FilterAmountsAndDates(benchmark::State &state)

@@ -658,6 +658,15 @@ void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *ma
     switch (textTest(c, table)) {
     case TextTest::Prefix: {
         const std::string &prefix = c.segments[0];
+        if (!hasAsciiLetter(prefix)) {
+            // Digits, signs and Chinese text: the bytes themselves.
+            for (std::size_t i = 0; i < rows.count; ++i)
+                if (mask[i]) {
+                    const std::size_t r = rows[i];
+                    mask[i] = !col.nulls[r] && col.text(r).starts_with(prefix);
+                }
+            return;
+        }
         for (std::size_t i = 0; i < rows.count; ++i)
             if (mask[i]) {
                 const std::size_t r = rows[i];

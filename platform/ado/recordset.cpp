@@ -255,6 +255,8 @@ void RecordSet::rebuildView(const detail::Filter *previous)
             for (std::size_t i = 0; i < count; ++i)
                 if (const Bookmark r = rowAt(i); mask[r])
                     m_view.push_back(r);
+        } else if (order && t.deletes == 0) {
+            m_view = *order; // nothing deleted: the whole order, copied at once
         } else {
             m_view.reserve(count);
             for (std::size_t i = 0; i < count; ++i)

@@ -10,16 +10,6 @@ namespace ym::ado::detail {
 
 namespace {
 
-bool hasAsciiLetter(std::string_view s)
-{
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c | 0x20);
-        if (u >= 'a' && u <= 'z')
-            return true;
-    }
-    return false;
-}
-
 bool equalsFoldedBytes(const char *a, const char *folded, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
@@ -39,6 +29,16 @@ inline __m128i foldBlock(__m128i bytes)
 #endif
 
 } // namespace
+
+bool hasAsciiLetter(std::string_view s)
+{
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c | 0x20);
+        if (u >= 'a' && u <= 'z')
+            return true;
+    }
+    return false;
+}
 
 bool startsWithFolded(std::string_view text, std::string_view folded)
 {

@@ -19,6 +19,9 @@ constexpr unsigned char foldAscii(unsigned char c)
 
 // True when `text` starts with `folded` (already lower-case) ignoring ASCII case.
 bool startsWithFolded(std::string_view text, std::string_view folded);
+// Whether a folded literal has ASCII letters; without, a byte comparison is the same
+// as one ignoring case.
+bool hasAsciiLetter(std::string_view s);
 // True when `a` equals `folded` (already lower-case) ignoring ASCII case.
 bool equalsFolded(std::string_view a, std::string_view folded);
 
