@@ -85,6 +85,8 @@ for binary in binaries:
             continue
         name = b.get("run_name", b["name"])
         base, _, args = name.partition("/")
+        # A fixed iteration count is how a case runs, not what it measures.
+        args = "/".join(a for a in args.split("/") if a and not a.startswith("iterations:"))
         case, role = role_of(base)
         key = (binary, case, args)
         if key not in rows:

@@ -55,9 +55,19 @@ struct Bench
     std::string xml;
 };
 
+// Made on first use; torn down by main while Qt still runs (widgets destroyed after
+// main would outlive Qt's fonts).
+std::unique_ptr<Bench> &instance()
+{
+    static std::unique_ptr<Bench> b;
+    return b;
+}
+
 Bench &bench()
 {
-    static Bench b = [] {
+    if (instance())
+        return *instance();
+    instance() = std::make_unique<Bench>([] {
         Bench b;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -94,8 +104,8 @@ Bench &bench()
         std::fprintf(stderr, "rows loaded: %d\n",
                      b.window->CurrentFrame()->dsData->DataSet()->RecordCount());
         return b;
-    }();
-    return b;
+    }());
+    return *instance();
 }
 
 ym::listframe::TBaseListFrame &frame()
@@ -158,6 +168,7 @@ void BM_RefreshToRepaint_NaiveQt(benchmark::State &state)
     QTableView view;
     view.resize(1044, 400);
     view.show();
+    QCoreApplication::processEvents(); // exposed: a repaint paints
     QSortFilterProxyModel proxy;
     view.setModel(&proxy);
     ym::bench::PaintCounter paints({view.viewport()});
@@ -222,6 +233,7 @@ void BM_CodeBoxKeystroke_NaiveQt(benchmark::State &state)
     view.resize(1044, 400);
     view.setModel(&proxy);
     view.show();
+    QCoreApplication::processEvents(); // exposed: a repaint paints
     const QString texts[] = {QStringLiteral("^1"), QStringLiteral("^12")};
     int i = 0;
     ym::bench::PaintCounter paints({view.viewport()});
@@ -265,3 +277,18 @@ BENCHMARK(BM_CodeBoxKeystroke_NaiveQt)
     ->ArgName("sorted")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExcelExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The benchmarks' own main: the window and the application go before Qt's statics.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (instance()) {
+        SetBusinessBackend({});
+        instance().reset();
+    }
+    return 0;
+}

@@ -38,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -55,6 +56,13 @@ constexpr int kLarge = 1'000'000;
 const char kListParams[] =
     "<param ywlb=\"1\" Sclb=\"0\" dtpBegin=\"1900-01-01\" dtpEnd=\"2100-12-31\"/>";
 
+struct Yardstick
+{
+    std::unique_ptr<bench::ColumnarView> view;
+    std::vector<ado::Bookmark> order; // the rows in the grid's sort order
+    ado::RecordSetPtr rows;
+};
+
 // One main window per size, loaded once and kept, so that interleaved repetitions do
 // not reload.
 struct Bench
@@ -65,12 +73,24 @@ struct Bench
     ado::RecordSetPtr sample; // the server's list of its sample
     std::string answer;       // the list's XML while a window loads
     std::map<int, std::unique_ptr<TfrmDovarn>> windows;
+    std::map<int, Yardstick> yardsticks; // destroyed first
 };
+
+// Made on first use; torn down by main while Qt still runs (widgets destroyed after
+// main would outlive Qt's fonts).
+std::unique_ptr<Bench> &instance()
+{
+    static std::unique_ptr<Bench> b;
+    return b;
+}
 
 Bench &bench()
 {
-    static Bench *b = [] {
-        auto *b = new Bench;
+    std::unique_ptr<Bench> &b = instance();
+    if (b)
+        return *b;
+    b = [] {
+        auto b = std::make_unique<Bench>();
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "sortedlist_bench";
@@ -93,7 +113,7 @@ Bench &bench()
         b->server->setCurrentUser(QStringLiteral("admin"));
         b->sample = XmlToRecordSet(b->server->call("ymDovarn_List", kListParams).xml);
         server::Server *srv = b->server.get();
-        SetBusinessBackend([b, srv](std::string_view method, std::string_view params) {
+        SetBusinessBackend([b = b.get(), srv](std::string_view method, std::string_view params) {
             if (method == "ymDovarn_List")
                 return BusinessAnswer{0, b->answer, {}};
             server::Answer a = srv->call(method, params);
@@ -181,17 +201,9 @@ void repaintGrid(TfrmDovarn &w)
 // --- the yardstick: the same rows, a plain columnar model in a table view laid out
 // like the grid
 
-struct Yardstick
-{
-    std::unique_ptr<bench::ColumnarView> view;
-    std::vector<ado::Bookmark> order; // the rows in the grid's sort order
-    ado::RecordSetPtr rows;
-};
-
 Yardstick &yardstick(int rowCount)
 {
-    static std::map<int, Yardstick> cache;
-    Yardstick &y = cache[rowCount];
+    Yardstick &y = bench().yardsticks[rowCount];
     if (y.view)
         return y;
     TfrmDovarn &w = window(rowCount);
@@ -484,3 +496,18 @@ BENCHMARK(BM_SortName_Ours)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMill
 BENCHMARK(BM_SortName_Yardstick)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint_Ours)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint_Yardstick)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
+
+// The benchmarks' own main: the windows and the application go before Qt's statics.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (instance()) {
+        SetBusinessBackend({});
+        instance().reset();
+    }
+    return 0;
+}
