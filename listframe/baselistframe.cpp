@@ -81,6 +81,8 @@ TBaseListFrame::TBaseListFrame(QWidget *owner)
                                          TColumnEh &column, ui::TGridDrawState state) {
         DBGridEh1DrawColumnCell(canvas, rect, column, state);
     };
+    // The handler paints every cell's text and check box itself.
+    DBGridEh1->setDefaultDrawing(false);
 
     for (TAction *action : ActionList1->Actions()) {
         if (action->Hint().isEmpty() && !action->Caption().isEmpty())
@@ -93,6 +95,7 @@ TBaseListFrame::~TBaseListFrame()
     // The grid paints through this frame's handlers; unhook them before the members go.
     DBGridEh1->OnGetCellParams = nullptr;
     DBGridEh1->OnDrawColumnCell = nullptr;
+    DBGridEh1->setDefaultDrawing(true);
     DBGridEh1->OnDblClick = nullptr;
     DBGridEh1->OnKeyDown = nullptr;
     DBGridEh1->OnMouseDown = nullptr;

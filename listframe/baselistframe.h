@@ -22,6 +22,7 @@
 #include "platform/ui/action.h"
 #include "platform/ui/cellparams.h"
 #include "platform/ui/popupmenu.h"
+#include "platform/ui/textwidths.h"
 
 #include <QFrame>
 #include <QString>
@@ -271,6 +272,7 @@ private:
     bool m_popupInstalled = false;
     // The painter's reusable cell parameters.
     std::unique_ptr<ui::TCellParams> m_cellParams;
+    ui::TextWidthCache m_textWidths; // of the cell texts painted
 };
 
 } // namespace ym::listframe

@@ -154,8 +154,7 @@ void TBaseListFrame::DBGridEh1DrawColumnCell(QPainter &canvas, const QRect &cell
     if (column.WordWrap()) {
         canvas.drawText(textRect, int(horizontal | Qt::AlignTop | Qt::TextWordWrap), text);
     } else {
-        const ui::FittedText shown =
-            ui::fitCellText(canvas.fontMetrics(), text, textRect.width(), horizontal);
+        const ui::FittedText shown = m_textWidths.fit(canvas, text, textRect.width(), horizontal);
         canvas.drawText(textRect, int(shown.alignment | Qt::AlignVCenter | Qt::TextSingleLine),
                         shown.text);
     }

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,12 +87,42 @@ void BM_SortCodeThenDate(benchmark::State &state)
     sortBench(state, "L_SCLB, D_WYRQ DESC");
 }
 
+// Typing into the code box: each filter narrows the one before ("a", "ab", "abc"), the
+// list unsorted (range 1 = 0) or sorted by default date, newest first (1).
 void BM_FilterLikePrefix(benchmark::State &state)
 {
     const RecordSetPtr rs = data(state.range(0)).rs->clone();
-    for (auto _ : state)
-        rs->setFilter("VC_ZQDM like 'abc%'");
-    state.counters["rows"] = static_cast<double>(rs->recordCount());
+    if (state.range(1))
+        rs->setSort("D_WYRQ DESC");
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        for (const char *typed : {"VC_ZQDM like 'a%'", "VC_ZQDM like 'ab%'", "VC_ZQDM like 'abc%'"})
+            rs->setFilter(typed);
+        state.PauseTiming();
+        rows = rs->recordCount();
+        rs->setFilter("");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The same with a Chinese name searched anywhere ("违", "违约", "违约公").
+void BM_FilterLikeContains(benchmark::State &state)
+{
+    const RecordSetPtr rs = data(state.range(0)).rs->clone();
+    if (state.range(1))
+        rs->setSort("D_WYRQ DESC");
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        for (const char *typed :
+             {"VC_ZQJC like '%违%'", "VC_ZQJC like '%违约%'", "VC_ZQJC like '%违约公%'"})
+            rs->setFilter(typed);
+        state.PauseTiming();
+        rows = rs->recordCount();
+        rs->setFilter("");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 void BM_FilterAmountsAndDates(benchmark::State &state)
@@ -102,20 +133,21 @@ void BM_FilterAmountsAndDates(benchmark::State &state)
     state.counters["rows"] = static_cast<double>(rs->recordCount());
 }
 
+// The heap a clone with its filter holds is measured once, outside the timing: a heap
+// walk per iteration of a millisecond would cost more than the iterations on a large
+// heap.
 void BM_CloneWithFilter(benchmark::State &state)
 {
     const RecordSetPtr rs = data(state.range(0)).rs;
-    std::size_t memory = 0;
+    const std::size_t before = heapInUse();
+    RecordSetPtr measured = rs->clone();
+    measured->setFilter("L_SCLB = 2");
+    const std::size_t memory = heapInUse() - before;
+    measured.reset();
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::size_t before = heapInUse();
-        state.ResumeTiming();
         RecordSetPtr c = rs->clone();
         c->setFilter("L_SCLB = 2");
-        state.PauseTiming();
-        memory = heapInUse() - before;
-        c.reset();
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(c->recordCount());
     }
     state.counters["clone_MB"] = static_cast<double>(memory) / 1e6;
 }
@@ -163,19 +195,37 @@ void BM_Qt_ProxySortDecimal(benchmark::State &state)
     qtSortBench(state, 12, Qt::DescendingOrder);
 }
 
-void BM_Qt_ProxyFilterPrefix(benchmark::State &state)
+// The naive way of the same typing: a proxy over the loaded model, sorted by the
+// default date column when range 1 is 1.
+void qtFilterBench(benchmark::State &state, int column, const std::vector<QString> &typed)
 {
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&qtModel(state.range(0)));
-    proxy.setFilterKeyColumn(1);
+    proxy.setFilterKeyColumn(column);
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    if (state.range(1))
+        proxy.sort(6, Qt::DescendingOrder);
     int n = 0;
     for (auto _ : state) {
-        proxy.setFilterRegularExpression(QString());
-        proxy.setFilterRegularExpression(QStringLiteral("^abc"));
+        for (const QString &pattern : typed)
+            proxy.setFilterRegularExpression(pattern);
         n = proxy.rowCount();
+        state.PauseTiming();
+        proxy.setFilterRegularExpression(QString());
+        state.ResumeTiming();
     }
     state.counters["rows"] = n;
+}
+
+void BM_Qt_FilterLikePrefix(benchmark::State &state)
+{
+    qtFilterBench(state, 1, {QStringLiteral("^a"), QStringLiteral("^ab"), QStringLiteral("^abc")});
+}
+
+void BM_Qt_FilterLikeContains(benchmark::State &state)
+{
+    qtFilterBench(state, 2,
+                  {QStringLiteral("违"), QStringLiteral("违约"), QStringLiteral("违约公")});
 }
 
 constexpr std::int64_t kSmall = 100000;
@@ -199,8 +249,23 @@ void registerAll()
     ours("SortDecimal", BM_SortDecimal);
     qt("Qt_ProxySortDecimal", BM_Qt_ProxySortDecimal);
     ours("SortCodeThenDate", BM_SortCodeThenDate);
-    ours("FilterLikePrefix", BM_FilterLikePrefix);
-    qt("Qt_ProxyFilterPrefix", BM_Qt_ProxyFilterPrefix);
+    for (const std::int64_t sorted : {0, 1}) {
+        auto *prefix = benchmark::RegisterBenchmark("FilterLikePrefix", BM_FilterLikePrefix);
+        auto *contains = benchmark::RegisterBenchmark("FilterLikeContains", BM_FilterLikeContains);
+        for (auto *b : {prefix, contains}) {
+            b->Args({kSmall, sorted})->ArgNames({"rows", "sorted"})->Unit(benchmark::kMillisecond);
+            if (large)
+                b->Args({kLarge, sorted});
+        }
+        benchmark::RegisterBenchmark("Qt_FilterLikePrefix", BM_Qt_FilterLikePrefix)
+            ->Args({kSmall, sorted})
+            ->ArgNames({"rows", "sorted"})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Qt_FilterLikeContains", BM_Qt_FilterLikeContains)
+            ->Args({kSmall, sorted})
+            ->ArgNames({"rows", "sorted"})
+            ->Unit(benchmark::kMillisecond);
+    }
     ours("FilterAmountsAndDates", BM_FilterAmountsAndDates);
     ours("CloneWithFilter", BM_CloneWithFilter);
     ours("FindByKey", BM_FindByKey);

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,16 @@ std::unique_ptr<ym::dovarn::TymComboBoxValueEn> searchBox()
     return box;
 }
 
+// Milliseconds per key press as a plain number: the wall time of the timed loop (begun
+// at `start`) over the key presses.
+void reportPerKey(benchmark::State &state, std::chrono::steady_clock::time_point start,
+                  benchmark::IterationCount keys)
+{
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
+    state.counters["ms_per_key"] = keys > 0 ? elapsed.count() / double(keys) : 0.0;
+}
+
 // Types one digit, then takes it back: two handled key presses per round.
 void typeAndErase(QWidget *box, char digit)
 {
@@ -69,25 +80,32 @@ void typeAndErase(QWidget *box, char digit)
     QTest::keyClick(box, Qt::Key_Backspace);
 }
 
-void BM_LocalKeyPress(benchmark::State &state)
+// Range 1: 1 when the list is sorted by code, descending.
+void BM_LocalKeyPress_Ours(benchmark::State &state)
 {
     app();
     auto box = searchBox();
     box->SetConnecttDBQuery(false);
     box->LocalSource = box->DataSet();
     box->DataSet()->setRecordset(securities(int(state.range(0))));
+    if (state.range(1))
+        box->DataSet()->setSort("VC_ZQDM DESC");
     QTest::keyClick(box.get(), '6'); // the search text "6x" narrows as the round types
     char digit = '0';
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         typeAndErase(box.get(), digit);
         digit = digit == '9' ? '0' : char(digit + 1);
     }
     state.SetItemsProcessed(state.iterations() * 2); // key presses
-    state.counters["ms_per_key"] = benchmark::Counter(
-        double(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerKey(state, start, state.iterations() * 2);
     box->hidePopup();
 }
-BENCHMARK(BM_LocalKeyPress)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalKeyPress_Ours)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"rows", "sorted"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_QueryKeyPress(benchmark::State &state)
 {
@@ -100,19 +118,19 @@ void BM_QueryKeyPress(benchmark::State &state)
         return answer->clone();
     };
     char digit = '0';
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         typeAndErase(box.get(), digit);
         digit = digit == '9' ? '0' : char(digit + 1);
     }
     state.SetItemsProcessed(state.iterations() * 2);
-    state.counters["ms_per_key"] = benchmark::Counter(
-        double(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerKey(state, start, state.iterations() * 2);
     box->hidePopup();
 }
 BENCHMARK(BM_QueryKeyPress)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The naive way: every caption an item, a proxy filtering them on each key.
-void BM_NaiveProxyKeyPress(benchmark::State &state)
+void BM_LocalKeyPress_Naive(benchmark::State &state)
 {
     app();
     const int count = int(state.range(0));
@@ -123,6 +141,8 @@ void BM_NaiveProxyKeyPress(benchmark::State &state)
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    if (state.range(1))
+        proxy.sort(0, Qt::DescendingOrder);
     QComboBox box;
     box.setEditable(true);
     box.setModel(&proxy);
@@ -130,6 +150,7 @@ void BM_NaiveProxyKeyPress(benchmark::State &state)
     box.show();
     QString text = QStringLiteral("6");
     char digit = '0';
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (const QString &t : {text + QChar(digit), text}) {
             proxy.setFilterFixedString(t);
@@ -139,9 +160,12 @@ void BM_NaiveProxyKeyPress(benchmark::State &state)
     }
     box.hidePopup();
     state.SetItemsProcessed(state.iterations() * 2);
-    state.counters["ms_per_key"] = benchmark::Counter(
-        double(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerKey(state, start, state.iterations() * 2);
 }
-BENCHMARK(BM_NaiveProxyKeyPress)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalKeyPress_Naive)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"rows", "sorted"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,11 +3,13 @@
 // while 10,000 keys are selected, and find with three conditions (the dialog answered
 // as soon as it is up). Each beside the same job done the naive Qt way: a
 // QStandardItemModel behind a QSortFilterProxyModel in a QTableView, with a checkable
-// first column for the selection. Runs on the offscreen platform; repaint() paints
-// synchronously into the backing store.
+// first column for the selection. Runs on the offscreen platform; a repaint paints the
+// grid's viewport (and the frozen columns' view over it) synchronously into the
+// backing store, and every case that repaints counts the paint events it caused.
 
 #include "listframe/baselistframe.h"
 
+#include "bench/support/paintcount.h"
 #include "dialogs/edit.h"
 #include "dialogs/selectform.h"
 #include "host/lib/combobox.h"
@@ -170,7 +172,16 @@ struct OurList : AppFirst
     {
         return *frame.FindColumn(QString::fromLatin1(field), false);
     }
-    void repaint() { frame.repaint(); }
+    // The frozen columns' view lies over the grid's viewport: repainting the viewport
+    // paints both.
+    void repaint() { frame.DBGridEh1->viewport()->repaint(); }
+    std::vector<QWidget *> viewports()
+    {
+        std::vector<QWidget *> out{frame.DBGridEh1->viewport()};
+        for (QTableView *child : frame.DBGridEh1->findChildren<QTableView *>())
+            out.push_back(child->viewport());
+        return out;
+    }
 };
 
 // The same list the naive way: every cell a QStandardItem holding its shown text (the
@@ -224,7 +235,8 @@ struct NaiveList : AppFirst
         for (int r = 0; r < model.rowCount(); ++r)
             model.item(r, 0)->setCheckState(state);
     }
-    void repaint() { view.repaint(); }
+    void repaint() { view.viewport()->repaint(); }
+    std::vector<QWidget *> viewports() { return {view.viewport()}; }
 
     QSortFilterProxyModel *proxyInUse;
 };
@@ -237,10 +249,12 @@ void BM_TitleClickSort_Ours(benchmark::State &state)
     OurList list;
     list.load(rowsOf(int(state.range(0))));
     TColumnEh &amount = list.column("EN_YFBXJE");
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state) {
         list.frame.GridTitleBtnClick(amount);
         list.repaint();
     }
+    paints.report(state);
 }
 BENCHMARK(BM_TitleClickSort_Ours)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -249,11 +263,13 @@ void BM_TitleClickSort_Naive(benchmark::State &state)
     NaiveList list;
     list.load(*rowsOf(int(state.range(0))));
     Qt::SortOrder order = Qt::AscendingOrder;
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state) {
         list.view.sortByColumn(6, order);
         list.repaint();
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
+    paints.report(state);
 }
 BENCHMARK(BM_TitleClickSort_Naive)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -265,13 +281,18 @@ void BM_SelectAll_Ours(benchmark::State &state)
     OurList list;
     list.load(rowsOf(int(state.range(0))));
     TColumnEh &check = list.column("_Select");
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state) {
         state.PauseTiming();
+        paints.pause();
         list.frame.SelectedIDs()->Clear();
+        app().processEvents(); // the cleared ticks painted outside the timing
+        paints.resume();
         state.ResumeTiming();
         list.frame.SelectTitleClick(check);
         list.repaint();
     }
+    paints.report(state);
     if (list.frame.SelectedIDs()->Count() != state.range(0))
         state.SkipWithError("select-all missed records");
 }
@@ -281,13 +302,18 @@ void BM_SelectAll_Naive(benchmark::State &state)
 {
     NaiveList list;
     list.load(*rowsOf(int(state.range(0))));
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state) {
         state.PauseTiming();
+        paints.pause();
         list.setAllChecked(Qt::Unchecked);
+        app().processEvents();
+        paints.resume();
         state.ResumeTiming();
         list.setAllChecked(Qt::Checked);
         list.repaint();
     }
+    paints.report(state);
 }
 BENCHMARK(BM_SelectAll_Naive)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -302,8 +328,10 @@ void BM_PaintWithSelection_Ours(benchmark::State &state)
     for (std::size_t pos = 0; pos < rows->viewSize() && pos < 10 * std::size_t(state.range(0));
          pos += 10)
         list.frame.SelectedIDs()->Add(list.frame.ReadNodeIDAt(rows->rowAt(pos)));
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state)
         list.repaint();
+    paints.report(state);
     state.counters["selected"] = list.frame.SelectedIDs()->Count();
 }
 BENCHMARK(BM_PaintWithSelection_Ours)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -314,8 +342,10 @@ void BM_PaintWithSelection_Naive(benchmark::State &state)
     list.load(*rowsOf(100000));
     for (int r = 0; r < 10 * int(state.range(0)) && r < list.model.rowCount(); r += 10)
         list.model.item(r, 0)->setCheckState(Qt::Checked);
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state)
         list.repaint();
+    paints.report(state);
 }
 BENCHMARK(BM_PaintWithSelection_Naive)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -353,13 +383,18 @@ void BM_Find_Ours(benchmark::State &state)
 {
     OurList list;
     list.load(makeRows(int(state.range(0))));
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state) {
         state.PauseTiming();
+        paints.pause();
         list.load(makeRows(int(state.range(0)))); // a find deletes: fresh rows each time
         answerFindDialog(true);
+        paints.resume();
         state.ResumeTiming();
         list.frame.acFind->Execute();
+        list.repaint();
     }
+    paints.report(state);
     state.counters["kept"] = list.dataSet->RecordCount();
 }
 BENCHMARK(BM_Find_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -408,13 +443,18 @@ void BM_Find_Naive(benchmark::State &state)
     FindProxy proxy;
     NaiveList list(&proxy);
     list.load(*rowsOf(int(state.range(0))));
+    bench::PaintCounter paints(list.viewports());
     for (auto _ : state) {
         state.PauseTiming();
+        paints.pause();
         proxy.apply(false);
+        app().processEvents();
+        paints.resume();
         state.ResumeTiming();
         proxy.apply(true);
         list.repaint();
     }
+    paints.report(state);
     state.counters["kept"] = proxy.rowCount();
 }
 BENCHMARK(BM_Find_Naive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -31,6 +31,8 @@
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
 
+#include "bench/support/paintcount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -53,9 +55,19 @@ struct Bench
     std::string xml;
 };
 
+// Made on first use; torn down by main while Qt still runs (widgets destroyed after
+// main would outlive Qt's fonts).
+std::unique_ptr<Bench> &instance()
+{
+    static std::unique_ptr<Bench> b;
+    return b;
+}
+
 Bench &bench()
 {
-    static Bench b = [] {
+    if (instance())
+        return *instance();
+    instance() = std::make_unique<Bench>([] {
         Bench b;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -92,8 +104,8 @@ Bench &bench()
         std::fprintf(stderr, "rows loaded: %d\n",
                      b.window->CurrentFrame()->dsData->DataSet()->RecordCount());
         return b;
-    }();
-    return b;
+    }());
+    return *instance();
 }
 
 ym::listframe::TBaseListFrame &frame()
@@ -101,12 +113,20 @@ ym::listframe::TBaseListFrame &frame()
     return *bench().window->CurrentFrame();
 }
 
+// The frozen columns' view lies over the grid's viewport: repainting the viewport
+// paints both.
 void repaintGrid()
 {
+    frame().DBGridEh1->viewport()->repaint();
+}
+
+std::vector<QWidget *> gridViewports()
+{
     ym::ui::TDBGridEh *grid = frame().DBGridEh1;
-    grid->viewport()->repaint();
+    std::vector<QWidget *> out{grid->viewport()};
     for (QTableView *child : grid->findChildren<QTableView *>())
-        child->viewport()->repaint(); // the frozen columns
+        out.push_back(child->viewport());
+    return out;
 }
 
 // --- the yardsticks: the server's answer and the rowset reading
@@ -132,10 +152,12 @@ void BM_RowsetRead(benchmark::State &state)
 void BM_RefreshToRepaint(benchmark::State &state)
 {
     bench();
+    ym::bench::PaintCounter paints(gridViewports());
     for (auto _ : state) {
         frame().RefreshData();
         repaintGrid();
     }
+    paints.report(state);
     state.counters["rows"] = frame().dsData->DataSet()->RecordCount();
 }
 
@@ -146,8 +168,10 @@ void BM_RefreshToRepaint_NaiveQt(benchmark::State &state)
     QTableView view;
     view.resize(1044, 400);
     view.show();
+    QCoreApplication::processEvents(); // exposed: a repaint paints
     QSortFilterProxyModel proxy;
     view.setModel(&proxy);
+    ym::bench::PaintCounter paints({view.viewport()});
     for (auto _ : state) {
         Answer a = b.server->call("ymDovarn_List", kParams);
         ym::ado::RecordSetPtr rs = XmlToRecordSet(a.xml);
@@ -161,47 +185,63 @@ void BM_RefreshToRepaint_NaiveQt(benchmark::State &state)
         view.viewport()->repaint();
         proxy.setSourceModel(nullptr);
     }
+    paints.report(state);
 }
 
-// --- one keystroke in the code box: re-filter and repaint
+// --- one keystroke in the code box: re-filter and repaint; range 0: 1 when the list
+// is sorted by default date, newest first, as users keep it
 
 void BM_CodeBoxKeystroke(benchmark::State &state)
 {
     Bench &b = bench();
     frame().RefreshData();
+    ym::ui::TADODataSet *dataSet = frame().dsData->DataSet();
+    if (state.range(0))
+        dataSet->setSort(QStringLiteral("D_WYRQ DESC"));
     QLineEdit *box = b.window->cbbCodePos;
     const QString texts[] = {QStringLiteral("1"), QStringLiteral("12")};
     int i = 0;
+    ym::bench::PaintCounter paints(gridViewports());
     for (auto _ : state) {
         box->setText(texts[i++ % 2]); // textChanged: ApplyCodeFilter
         repaintGrid();
     }
-    state.counters["shown"] = frame().dsData->DataSet()->RecordCount();
+    paints.report(state);
+    state.counters["shown"] = dataSet->RecordCount();
     box->clear();
+    dataSet->setSort(QString());
 }
 
 void BM_CodeBoxKeystroke_NaiveQt(benchmark::State &state)
 {
     Bench &b = bench();
     ym::ado::RecordSetPtr rs = XmlToRecordSet(b.xml);
-    QStandardItemModel model(int(rs->recordCount()), 3);
+    QStandardItemModel model(int(rs->recordCount()), 2);
     int r = 0;
     const int code = rs->fieldIndex("VC_ZQDM");
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext(), ++r)
+    const int date = rs->fieldIndex("D_WYRQ");
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext(), ++r) {
         model.setItem(r, 0, new QStandardItem(QString::fromStdString(rs->value(code).toString())));
+        model.setItem(r, 1, new QStandardItem(QString::fromStdString(rs->value(date).toString())));
+    }
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.setFilterKeyColumn(0);
+    if (state.range(0))
+        proxy.sort(1, Qt::DescendingOrder);
     QTableView view;
     view.resize(1044, 400);
     view.setModel(&proxy);
     view.show();
+    QCoreApplication::processEvents(); // exposed: a repaint paints
     const QString texts[] = {QStringLiteral("^1"), QStringLiteral("^12")};
     int i = 0;
+    ym::bench::PaintCounter paints({view.viewport()});
     for (auto _ : state) {
         proxy.setFilterRegularExpression(texts[i++ % 2]);
         view.viewport()->repaint();
     }
+    paints.report(state);
 }
 
 // --- the Excel export of every row
@@ -230,6 +270,25 @@ BENCHMARK(BM_ServerAnswer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsetRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshToRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshToRepaint_NaiveQt)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CodeBoxKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CodeBoxKeystroke_NaiveQt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeBoxKeystroke)->Arg(0)->Arg(1)->ArgName("sorted")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeBoxKeystroke_NaiveQt)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("sorted")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExcelExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The benchmarks' own main: the window and the application go before Qt's statics.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (instance()) {
+        SetBusinessBackend({});
+        instance().reset();
+    }
+    return 0;
+}

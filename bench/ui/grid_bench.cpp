@@ -1,8 +1,11 @@
 // The data grid with 1,000 to 1,000,000 rows: open, scroll one page, repaint the
-// viewport, sort 100,000 rows and repaint, each beside the same job done the naive
-// Qt way (QStandardItemModel + QSortFilterProxyModel + QTableView). Runs on the
-// offscreen platform; repaint() paints synchronously into the backing store.
+// viewport, sort 100,000 rows and repaint, each beside the same job at the same size
+// done the naive Qt way (QStandardItemModel + QSortFilterProxyModel + QTableView);
+// ours alone at 1,000,000 rows, where the naive way needs gigabytes. Runs on the
+// offscreen platform; repaint() paints the viewport synchronously into the backing
+// store, and every case counts the paint events it caused.
 
+#include "bench/support/paintcount.h"
 #include "platform/ado/recordset.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/adodataset.h"
@@ -138,6 +141,7 @@ struct OurGrid : AppFirst
             ds.FieldByName(f)->setDisplayFormat("#,##0.0000");
     }
     void repaint() { grid.viewport()->repaint(); }
+    QWidget *viewport() { return grid.viewport(); }
 };
 
 struct NaiveGrid : AppFirst
@@ -174,27 +178,34 @@ struct NaiveGrid : AppFirst
         proxy.setSourceModel(&model);
     }
     void repaint() { view.viewport()->repaint(); }
+    QWidget *viewport() { return view.viewport(); }
 };
 
+// A record set the grid has not seen: ours opens a new view of its rows (the model
+// reads them where they are), the naive way copies every cell into its model.
 void BM_Open_Ours(benchmark::State &state)
 {
     OurGrid grid;
     const auto &rs = rowsOf(int(state.range(0)));
+    bench::PaintCounter paints({grid.viewport()});
     for (auto _ : state) {
-        grid.open(rs);
+        grid.open(rs->clone());
         grid.repaint();
     }
+    paints.report(state);
 }
-BENCHMARK(BM_Open_Ours)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_Ours)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_Open_Naive(benchmark::State &state)
 {
     NaiveGrid grid;
     const auto &rs = rowsOf(int(state.range(0)));
+    bench::PaintCounter paints({grid.viewport()});
     for (auto _ : state) {
         grid.open(rs);
         grid.repaint();
     }
+    paints.report(state);
 }
 BENCHMARK(BM_Open_Naive)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -208,12 +219,14 @@ template<typename Grid> void scrollPage(benchmark::State &state)
         else
             return grid.view.verticalScrollBar();
     }();
+    bench::PaintCounter paints({grid.viewport()});
     for (auto _ : state) {
         if (bar->value() >= bar->maximum())
             bar->setValue(0);
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         grid.repaint();
     }
+    paints.report(state);
 }
 void BM_ScrollPage_Ours(benchmark::State &state)
 {
@@ -223,7 +236,7 @@ void BM_ScrollPage_Naive(benchmark::State &state)
 {
     scrollPage<NaiveGrid>(state);
 }
-BENCHMARK(BM_ScrollPage_Ours)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollPage_Ours)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollPage_Naive)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Repainting a 40-row viewport.
@@ -231,8 +244,10 @@ template<typename Grid> void repaintViewport(benchmark::State &state)
 {
     Grid grid;
     grid.open(rowsOf(int(state.range(0))));
+    bench::PaintCounter paints({grid.viewport()});
     for (auto _ : state)
         grid.repaint();
+    paints.report(state);
 }
 void BM_Repaint_Ours(benchmark::State &state)
 {
@@ -242,7 +257,7 @@ void BM_Repaint_Naive(benchmark::State &state)
 {
     repaintViewport<NaiveGrid>(state);
 }
-BENCHMARK(BM_Repaint_Ours)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint_Ours)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint_Naive)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A title click's work: sort 100,000 rows by an amount and repaint.
@@ -251,11 +266,13 @@ void BM_SortRepaint_Ours(benchmark::State &state)
     OurGrid grid;
     grid.open(rowsOf(100000));
     bool descending = false;
+    bench::PaintCounter paints({grid.viewport()});
     for (auto _ : state) {
         grid.ds.setSort(descending ? "EN_YFBXJE DESC" : "EN_YFBXJE ASC");
         descending = !descending;
         grid.repaint();
     }
+    paints.report(state);
 }
 BENCHMARK(BM_SortRepaint_Ours)->Unit(benchmark::kMillisecond);
 
@@ -264,11 +281,13 @@ void BM_SortRepaint_Naive(benchmark::State &state)
     NaiveGrid grid;
     grid.open(rowsOf(100000));
     bool descending = false;
+    bench::PaintCounter paints({grid.viewport()});
     for (auto _ : state) {
         grid.proxy.sort(5, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         descending = !descending;
         grid.repaint();
     }
+    paints.report(state);
 }
 BENCHMARK(BM_SortRepaint_Naive)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,9 +1,12 @@
 #include "platform/ado/filter.h"
 
+#include "platform/ado/textsearch.h"
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/decimal.h"
 #include "platform/rtl/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -28,16 +31,11 @@ namespace {
 
 constexpr int kMaxNesting = 100;
 
-inline unsigned char fold(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 std::string foldText(std::string_view s)
 {
     std::string out(s);
     for (char &c : out)
-        c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+        c = static_cast<char>(foldAscii(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -47,32 +45,12 @@ int compareFolded(std::string_view a, std::string_view b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        const unsigned char x = foldAscii(static_cast<unsigned char>(a[i]));
         const unsigned char y = static_cast<unsigned char>(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
-bool equalsFolded(std::string_view a, std::string_view folded)
-{
-    if (a.size() != folded.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(folded[i]))
-            return false;
-    return true;
-}
-
-std::size_t findFolded(std::string_view hay, std::string_view folded, std::size_t from)
-{
-    if (folded.empty())
-        return from;
-    for (std::size_t i = from; i + folded.size() <= hay.size(); ++i)
-        if (equalsFolded(hay.substr(i, folded.size()), folded))
-            return i;
-    return std::string_view::npos;
 }
 
 enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull };
@@ -125,6 +103,8 @@ struct Clause
     // Text: the folded literal, or the LIKE pattern split at its wildcards.
     std::string text;
     std::vector<std::string> segments; // LIKE with at least one wildcard
+    // LIKE: one searcher per segment between the first and the last.
+    std::vector<FoldedSearcher> inner;
     // Int storage: the literal as the field's unscaled value, `bound` with `exact`
     // (false: the literal lies strictly between bound and bound + 1); `fixedSign`
     // non-zero when the literal is beyond every stored value.
@@ -164,11 +144,11 @@ bool likeMatch(std::string_view s, const Clause &c)
         return false;
     const std::string_view middle = s.substr(0, s.size() - last.size());
     std::size_t pos = first.size();
-    for (std::size_t i = 1; i + 1 < c.segments.size(); ++i) {
-        pos = findFolded(middle, c.segments[i], pos);
+    for (const FoldedSearcher &segment : c.inner) {
+        pos = segment.find(middle, pos);
         if (pos == std::string_view::npos)
             return false;
-        pos += c.segments[i].size();
+        pos += segment.needle().size();
     }
     return true;
 }
@@ -545,6 +525,8 @@ private:
                 seg += ch;
         }
         c.segments.push_back(seg);
+        for (std::size_t i = 1; i + 1 < c.segments.size(); ++i)
+            c.inner.emplace_back(c.segments[i]);
     }
 
     void prepareInt(Clause &c, const Token &v, const FieldDef &def, const std::string &quotedName)
@@ -606,25 +588,66 @@ std::shared_ptr<const Filter> compileFilter(std::string_view text, const Table &
 
 namespace {
 
-// Narrows `mask` (1: the row is still in) to the rows that meet the node, one
-// column at a time: a tight loop per clause instead of a tree walk per row.
-void narrow(const Node &n, const Table &table, std::vector<std::uint8_t> &mask)
+// The rows a narrowing pass looks at: the stored rows in storage order, or a list of
+// rows (a view in its sort order).
+struct Candidates
 {
-    const std::size_t rows = mask.size();
+    const Bookmark *rows; // null: row i is stored row i
+    std::size_t count;
+    std::size_t operator[](std::size_t i) const { return rows ? rows[i] : i; }
+};
+
+// What a text clause asks of a value, for the fast loops and for implication.
+enum class TextTest { Exact, Prefix, Contains, Other };
+
+TextTest textTest(const Clause &c, const Table &table)
+{
+    if (table.fields[c.field].type != FieldType::Text)
+        return TextTest::Other;
+    if (c.op == Op::Eq || (c.op == Op::Like && c.segments.empty()))
+        return TextTest::Exact;
+    if (c.op != Op::Like)
+        return TextTest::Other;
+    if (c.segments.size() == 2 && c.segments[1].empty())
+        return TextTest::Prefix; // 'abc%'
+    if (c.segments.size() == 3 && c.segments[0].empty() && c.segments[2].empty())
+        return TextTest::Contains; // '%abc%'
+    return TextTest::Other;
+}
+
+// The literal a text test looks for (folded).
+const std::string &textOf(const Clause &c, TextTest test)
+{
+    switch (test) {
+    case TextTest::Exact:
+        return c.text;
+    case TextTest::Prefix:
+        return c.segments[0];
+    default:
+        return c.segments[1];
+    }
+}
+
+// Narrows `mask` (1: candidate i is still in) to the candidates that meet the node,
+// one column at a time: a tight loop per clause instead of a tree walk per row.
+void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *mask)
+{
     switch (n.kind) {
     case Node::And:
         for (const Node &c : n.children)
-            narrow(c, table, mask);
+            narrow(c, table, rows, mask);
         return;
     case Node::Or: {
-        std::vector<std::uint8_t> any(rows, 0), part;
+        // Each alternative looks only at the candidates no earlier one took.
+        std::vector<std::uint8_t> taken(rows.count, 0), part(rows.count);
         for (const Node &c : n.children) {
-            part = mask;
-            narrow(c, table, part);
-            for (std::size_t r = 0; r < rows; ++r)
-                any[r] |= part[r];
+            for (std::size_t i = 0; i < rows.count; ++i)
+                part[i] = mask[i] & ~taken[i];
+            narrow(c, table, rows, part.data());
+            for (std::size_t i = 0; i < rows.count; ++i)
+                taken[i] |= part[i];
         }
-        mask.swap(any);
+        std::copy(taken.begin(), taken.end(), mask);
         return;
     }
     case Node::Leaf:
@@ -632,25 +655,117 @@ void narrow(const Node &n, const Table &table, std::vector<std::uint8_t> &mask)
     }
     const Clause &c = n.clause;
     const Column &col = table.columns[c.field];
-    if (c.op == Op::Like && c.segments.size() == 2 && c.segments[1].empty()) {
-        // 'abc%': a prefix test
+    switch (textTest(c, table)) {
+    case TextTest::Prefix: {
         const std::string &prefix = c.segments[0];
-        for (std::size_t r = 0; r < rows; ++r)
-            if (mask[r])
-                mask[r] = !col.nulls[r] && col.lengths[r] >= prefix.size() &&
-                          equalsFolded({col.texts[r], prefix.size()}, prefix);
+        if (!hasAsciiLetter(prefix)) {
+            // Digits, signs and Chinese text: the bytes themselves.
+            for (std::size_t i = 0; i < rows.count; ++i)
+                if (mask[i]) {
+                    const std::size_t r = rows[i];
+                    mask[i] = !col.nulls[r] && col.text(r).starts_with(prefix);
+                }
+            return;
+        }
+        for (std::size_t i = 0; i < rows.count; ++i)
+            if (mask[i]) {
+                const std::size_t r = rows[i];
+                mask[i] = !col.nulls[r] && startsWithFolded(col.text(r), prefix);
+            }
         return;
     }
-    for (std::size_t r = 0; r < rows; ++r)
-        if (mask[r])
-            mask[r] = evalClause(c, table, r);
+    case TextTest::Contains: {
+        const FoldedSearcher &searcher = c.inner.front();
+        for (std::size_t i = 0; i < rows.count; ++i)
+            if (mask[i]) {
+                const std::size_t r = rows[i];
+                mask[i] = !col.nulls[r] && searcher.in(col.text(r));
+            }
+        return;
+    }
+    default:
+        for (std::size_t i = 0; i < rows.count; ++i)
+            if (mask[i])
+                mask[i] = evalClause(c, table, rows[i]);
+        return;
+    }
+}
+
+// Leaf pairs a judgement of implication may compare before it gives up: a huge
+// expression is filtered from scratch rather than judged for long.
+constexpr int kImplicationBudget = 10000;
+
+bool sameClause(const Clause &a, const Clause &b)
+{
+    return a.field == b.field && a.op == b.op && a.text == b.text && a.segments == b.segments &&
+           a.bound == b.bound && a.exact == b.exact && a.fixedSign == b.fixedSign &&
+           a.useReal == b.useReal && a.scaleFactor == b.scaleFactor &&
+           (a.real == b.real || (std::isnan(a.real) && std::isnan(b.real)));
+}
+
+bool leafImplies(const Clause &a, const Clause &b, const Table &table)
+{
+    if (a.field != b.field)
+        return false;
+    if (sameClause(a, b))
+        return true;
+    const TextTest ta = textTest(a, table), tb = textTest(b, table);
+    if (ta == TextTest::Other || tb == TextTest::Other)
+        return false;
+    const std::string &sa = textOf(a, ta), &sb = textOf(b, tb);
+    switch (tb) {
+    case TextTest::Exact:
+        return ta == TextTest::Exact && sa == sb;
+    case TextTest::Prefix:
+        return ta != TextTest::Contains && sa.starts_with(sb);
+    case TextTest::Contains:
+        return sa.find(sb) != std::string::npos;
+    case TextTest::Other:
+        break;
+    }
+    return false;
+}
+
+// True when every row that meets `a` meets `b`, as far as the two trees show it.
+bool nodeImplies(const Node &a, const Node &b, const Table &table, int &budget)
+{
+    if (--budget < 0)
+        return false;
+    auto aImplies = [&](const Node &child) { return nodeImplies(a, child, table, budget); };
+    auto impliesB = [&](const Node &child) { return nodeImplies(child, b, table, budget); };
+    if (a.kind == Node::Or)
+        return std::all_of(a.children.begin(), a.children.end(), impliesB);
+    if (b.kind == Node::And)
+        return std::all_of(b.children.begin(), b.children.end(), aImplies);
+    if (a.kind == Node::And && std::any_of(a.children.begin(), a.children.end(), impliesB))
+        return true;
+    if (b.kind == Node::Or)
+        return std::any_of(b.children.begin(), b.children.end(), aImplies);
+    return a.kind == Node::Leaf && b.kind == Node::Leaf && leafImplies(a.clause, b.clause, table);
 }
 
 } // namespace
 
 void selectRows(const Filter &filter, const Table &table, std::vector<std::uint8_t> &mask)
 {
-    narrow(filter.root, table, mask);
+    narrow(filter.root, table, Candidates{nullptr, mask.size()}, mask.data());
+}
+
+void keepMatching(const Filter &filter, const Table &table, std::vector<Bookmark> &rows)
+{
+    std::vector<std::uint8_t> mask(rows.size(), 1);
+    narrow(filter.root, table, Candidates{rows.data(), rows.size()}, mask.data());
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (mask[i])
+            rows[out++] = rows[i];
+    rows.resize(out);
+}
+
+bool implies(const Filter &narrower, const Filter &wider, const Table &table)
+{
+    int budget = kImplicationBudget;
+    return nodeImplies(narrower.root, wider.root, table, budget);
 }
 
 std::vector<SortKey> compileSort(std::string_view text, const Table &table)

@@ -29,6 +29,13 @@ std::shared_ptr<const Filter> compileFilter(std::string_view text, const Table &
 // Clears mask[r] for each row r that does not match (mask has one entry per stored
 // row).
 void selectRows(const Filter &filter, const Table &table, std::vector<std::uint8_t> &mask);
+// Keeps, in their order, the rows of the list that match.
+void keepMatching(const Filter &filter, const Table &table, std::vector<Bookmark> &rows);
+// True when every row that meets `narrower` is sure to meet `wider` (both compiled
+// against `table`): then the rows of `narrower` can be found among those of `wider`.
+// False whenever the two expressions do not show it, for instance for a numeric
+// range inside another.
+bool implies(const Filter &narrower, const Filter &wider, const Table &table);
 
 // Empty for a blank text (stored order). Throws SortError.
 std::vector<SortKey> compileSort(std::string_view text, const Table &table);

@@ -75,41 +75,47 @@ std::uint64_t prefixKey(const Column &c, Bookmark row)
 
 void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vector<Bookmark> &view)
 {
+    // The first key's cell in a form most comparisons settle on integers alone, with
+    // no reach into the columns: texts carry their first sixteen bytes and their length.
     struct Item
     {
         std::uint64_t prefix;
         std::uint64_t prefix2; // texts: bytes 8 to 15
         Bookmark row;
-        std::uint32_t notNull; // 0 for Null: Nulls first
+        std::uint32_t size; // 0 for Null (Nulls first); texts: length + 1; others: 1
     };
     const detail::SortKey first = keys.front();
     const Column &c = t.columns[first.field];
+    const bool text = c.storage == Storage::Text;
     std::vector<Item> items(view.size());
     for (std::size_t i = 0; i < view.size(); ++i) {
         const Bookmark r = view[i];
-        const bool null = c.nulls[r] != 0;
-        items[i] = {null ? 0 : prefixKey(c, r), 0, r, null ? 0u : 1u};
+        Item &item = items[i];
+        item = {0, 0, r, 0};
+        if (c.nulls[r])
+            continue;
+        item.prefix = prefixKey(c, r);
+        item.size = text ? c.lengths[r] + 1 : 1;
+        if (text && c.lengths[r] > 8)
+            item.prefix2 = prefixKey8(c.text(r).substr(8));
     }
-    const bool text = c.storage == Storage::Text;
-    if (text)
-        for (Item &item : items)
-            if (item.notNull && c.lengths[item.row] > 8)
-                item.prefix2 = prefixKey8(c.text(item.row).substr(8));
+    constexpr std::uint32_t kPrefixBytes = 16;
     auto less = [&](const Item &a, const Item &b) {
         int r;
-        if (a.notNull != b.notNull)
-            r = a.notNull < b.notNull ? -1 : 1;
+        if ((a.size == 0) != (b.size == 0))
+            r = a.size == 0 ? -1 : 1;
         else if (a.prefix != b.prefix)
             r = a.prefix < b.prefix ? -1 : 1;
         else if (a.prefix2 != b.prefix2)
             r = a.prefix2 < b.prefix2 ? -1 : 1;
-        else if (text && a.notNull && (c.lengths[a.row] > 16 || c.lengths[b.row] > 16)) {
-            const int cmp = c.text(a.row).substr(16).compare(c.text(b.row).substr(16));
+        else if (a.size > kPrefixBytes + 1 && b.size > kPrefixBytes + 1) {
+            const int cmp =
+                c.text(a.row).substr(kPrefixBytes).compare(c.text(b.row).substr(kPrefixBytes));
             r = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
-        } else if (text && a.notNull)
-            r = c.lengths[a.row] < c.lengths[b.row] ? -1 : (c.lengths[a.row] > c.lengths[b.row]);
-        else
-            r = 0;
+        } else
+            // Equal first sixteen bytes and one text no longer: the shorter one first
+            // (or both the same).
+            r = a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
         if (r != 0)
             return first.descending ? r > 0 : r < 0;
         for (std::size_t k = 1; k < keys.size(); ++k) {
@@ -117,9 +123,11 @@ void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vec
             if (r != 0)
                 return keys[k].descending ? r > 0 : r < 0;
         }
-        return false;
+        // Equal keys keep the stored order, whatever order the rows came in: a sorted
+        // subset of the rows is then the same as the sorted rows filtered.
+        return a.row < b.row;
     };
-    std::stable_sort(items.begin(), items.end(), less);
+    std::sort(items.begin(), items.end(), less);
     for (std::size_t i = 0; i < items.size(); ++i)
         view[i] = items[i].row;
 }
@@ -204,26 +212,59 @@ void RecordSet::sync() const
     ++m_viewGeneration;
 }
 
-void RecordSet::rebuildView()
+const std::vector<Bookmark> *RecordSet::sortedOrder()
 {
+    if (m_sortKeys.empty())
+        return nullptr;
     const Table &t = *m_table;
-    m_view.clear();
-    if (m_filter) {
-        std::vector<std::uint8_t> mask(t.rowCount);
-        for (std::size_t r = 0; r < t.rowCount; ++r)
-            mask[r] = !t.deleted[r];
-        detail::selectRows(*m_filter, t, mask);
-        for (std::size_t r = 0; r < t.rowCount; ++r)
-            if (mask[r])
-                m_view.push_back(static_cast<Bookmark>(r));
-    } else {
-        m_view.reserve(t.rowCount);
+    if (!m_orderValid || m_orderUpdates != t.updates) {
+        m_order.clear();
+        m_order.reserve(t.rowCount);
         for (std::size_t r = 0; r < t.rowCount; ++r)
             if (!t.deleted[r])
-                m_view.push_back(static_cast<Bookmark>(r));
+                m_order.push_back(static_cast<Bookmark>(r));
+        if (m_order.size() > 1)
+            sortView(t, m_sortKeys, m_order);
+        m_orderValid = true;
+        m_orderUpdates = t.updates;
     }
-    if (!m_sortKeys.empty() && m_view.size() > 1)
-        sortView(t, m_sortKeys, m_view);
+    return &m_order;
+}
+
+void RecordSet::rebuildView(const detail::Filter *previous)
+{
+    const Table &t = *m_table;
+    if (m_filter && previous && m_viewUpdates == t.updates &&
+        detail::implies(*m_filter, *previous, t)) {
+        // Every row of the new filter is among those shown: pick them from the view,
+        // which is in sort order already.
+        sync();
+        detail::keepMatching(*m_filter, t, m_view);
+    } else {
+        const std::vector<Bookmark> *order = sortedOrder();
+        const std::size_t count = order ? order->size() : t.rowCount;
+        auto rowAt = [&](std::size_t i) { return order ? (*order)[i] : static_cast<Bookmark>(i); };
+        m_view.clear();
+        if (m_filter) {
+            // The filter runs over the stored rows in storage order (the columns are
+            // read front to back); the view then takes the matches in sort order.
+            std::vector<std::uint8_t> mask(t.rowCount);
+            for (std::size_t r = 0; r < t.rowCount; ++r)
+                mask[r] = !t.deleted[r];
+            detail::selectRows(*m_filter, t, mask);
+            for (std::size_t i = 0; i < count; ++i)
+                if (const Bookmark r = rowAt(i); mask[r])
+                    m_view.push_back(r);
+        } else if (order && t.deletes == 0) {
+            m_view = *order; // nothing deleted: the whole order, copied at once
+        } else {
+            m_view.reserve(count);
+            for (std::size_t i = 0; i < count; ++i)
+                if (const Bookmark r = rowAt(i); !t.deleted[r])
+                    m_view.push_back(r);
+        }
+    }
+    m_viewUpdates = t.updates;
     m_posOf.clear();
     m_seenDeletes = t.deletes;
     ++m_viewGeneration;
@@ -441,6 +482,7 @@ void RecordSet::setValue(Bookmark row, int field, const ym::Variant &value)
     if (row >= m_table->rowCount || m_table->deleted[row])
         throw Error("record " + std::to_string(row) + " does not exist");
     m_table->store(row, field, value, true);
+    ++m_table->updates;
     ++m_table->generation;
 }
 
@@ -465,9 +507,9 @@ RecordSetPtr RecordSet::clone(bool readOnly) const
 void RecordSet::setFilter(std::string_view criteria)
 {
     auto compiled = detail::compileFilter(criteria, *m_table); // throws, changing nothing
-    m_filter = std::move(compiled);
+    const std::shared_ptr<const detail::Filter> previous = std::exchange(m_filter, compiled);
     m_filterText = std::string(criteria);
-    rebuildView();
+    rebuildView(previous.get());
     m_pos = 0;
 }
 
@@ -479,7 +521,19 @@ void RecordSet::setSort(std::string_view sort)
         current = m_view[m_pos];
     m_sortKeys = std::move(keys);
     m_sortText = std::string(sort);
-    rebuildView();
+    m_orderValid = false;
+    m_order.clear();
+    if (m_filter && m_viewUpdates == m_table->updates && !m_sortKeys.empty()) {
+        // Only the filtered rows are sorted now; the whole order waits for a filter
+        // change that needs it.
+        sync();
+        if (m_view.size() > 1)
+            sortView(*m_table, m_sortKeys, m_view);
+        m_posOf.clear();
+        ++m_viewGeneration;
+    } else {
+        rebuildView();
+    }
     m_pos = 0;
     if (current)
         if (const auto pos = viewPosOf(*current))

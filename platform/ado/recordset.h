@@ -229,7 +229,12 @@ private:
     friend class RecordSetBuilder;
 
     void sync() const; // drops rows deleted through other views
-    void rebuildView();
+    // Makes the view anew from the filter and sort; `previous` is the filter the view
+    // was made with, from whose rows a narrower filter picks its own.
+    void rebuildView(const detail::Filter *previous = nullptr);
+    // Every stored row in sort order (rows deleted since may be among them); null
+    // without a sort, when the order is the stored one.
+    const std::vector<Bookmark> *sortedOrder();
     void requireCurrent() const;
     void requireWritable() const;
 
@@ -239,6 +244,12 @@ private:
     std::string m_sortText;
     std::shared_ptr<const detail::Filter> m_filter; // null: every row
     std::vector<detail::SortKey> m_sortKeys;
+    // The sorted order of every stored row, kept so that a filter change only picks
+    // rows from it; made again when stale (sort changed, values updated).
+    std::vector<Bookmark> m_order;
+    bool m_orderValid = false;
+    std::uint64_t m_orderUpdates = 0; // the table's value updates the order has seen
+    std::uint64_t m_viewUpdates = 0;  // and those the view has seen
     // Mutable: views catch up with deletes made through other views lazily, inside
     // const accessors too.
     mutable std::vector<Bookmark> m_view;

@@ -55,6 +55,7 @@ struct Table
     std::size_t rowCount = 0;
     std::uint64_t deletes = 0;    // counts deleted rows
     std::uint64_t generation = 0; // counts every change
+    std::uint64_t updates = 0;    // counts value updates of stored rows
 
     explicit Table(std::vector<FieldDef> defs);
     void reserve(std::size_t rows);

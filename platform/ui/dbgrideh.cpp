@@ -376,6 +376,14 @@ int TDBGridEh::RowHeight() const
     return fontMetrics().height() + 4;
 }
 
+void TDBGridEh::setDefaultDrawing(bool defaultDrawing)
+{
+    if (defaultDrawing == m_defaultDrawing)
+        return;
+    m_defaultDrawing = defaultDrawing;
+    Invalidate();
+}
+
 void TDBGridEh::setPopupMenu(TPopupMenu *menu)
 {
     m_popupMenu = menu;
@@ -442,6 +450,13 @@ void TDBGridEh::updateFrozen()
         updateFrozenGeometry();
         m_frozen->raise();
     }
+}
+
+bool TDBGridEh::underFrozenView(int col, const QRect &rect) const
+{
+    return m_frozen && m_frozen->isVisible() && col < m_frozenCols &&
+           m_frozen->geometry().contains(
+               rect.intersected(viewport()->rect()).translated(viewport()->pos()));
 }
 
 void TDBGridEh::updateFrozenGeometry()
@@ -655,7 +670,7 @@ void TDBGridEh::paintCell(QPainter &painter, const QRect &rect, int row, int col
     }
 
     painter.fillRect(cell, params.Background);
-    if (hasRow) {
+    if (hasRow && (m_defaultDrawing || !OnDrawColumnCell)) {
         if (column->Checkboxes()) {
             paintCheckBox(painter, cell, params.CheckState, true);
         } else if (!params.Text.isEmpty()) {

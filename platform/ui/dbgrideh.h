@@ -124,6 +124,11 @@ public:
     bool TitleButtons() const { return m_titleButtons; }
     void setTitleButtons(bool buttons);
     int RowHeight() const;
+    // Off, the grid paints only a data cell's background and leaves its text or check
+    // box to OnDrawColumnCell, which then paints every cell (text drawn twice costs
+    // the time of the drawing twice).
+    bool DefaultDrawing() const { return m_defaultDrawing; }
+    void setDefaultDrawing(bool defaultDrawing);
 
     TPopupMenu *PopupMenu() const { return m_popupMenu; }
     void setPopupMenu(TPopupMenu *menu);
@@ -208,6 +213,10 @@ private:
     void recordChanged(std::size_t viewPos);
     void titleClicked(int logical);
     void paintCell(QPainter &painter, const QRect &rect, int row, int col);
+    // Whether what the viewport shows of a cell of the grid's own view lies wholly
+    // under the frozen columns' view, which paints it: `rect` in the viewport's
+    // coordinates.
+    bool underFrozenView(int col, const QRect &rect) const;
     void paintCheckBox(QPainter &painter, const QRect &rect, Qt::CheckState state, bool enabled);
     QColor lineColor() const;
 
@@ -232,6 +241,7 @@ private:
     bool m_readOnly = false;
     bool m_titleButtons = false;
     int m_frozenCols = 0;
+    bool m_defaultDrawing = true;
     int m_currentRow = -1;
     bool m_syncing = false;
     bool m_applyingLayout = false;

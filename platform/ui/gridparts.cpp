@@ -118,6 +118,9 @@ GridDelegate::GridDelegate(TDBGridEh *grid)
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
+    // The grid's own view leaves the frozen columns to the view laid over them.
+    if (option.widget == m_grid && m_grid->underFrozenView(index.column(), option.rect))
+        return;
     m_grid->paintCell(*painter, option.rect, index.row(), index.column());
 }
 

@@ -203,11 +203,22 @@ TEST(RecordSetSort, MatchesAReferenceStableSort)
     RecordSetBuilder b({{.name = "T", .type = FieldType::Text},
                         {.name = "N", .type = FieldType::Decimal, .scale = 2},
                         {.name = "F", .type = FieldType::Float}});
-    const char *stems[] = {"abcdefgh", "abcdefg", "abcdefghij", "ab", "", "zz", "债券"};
+    const char *stems[] = {"abcdefgh",
+                           "abcdefg",
+                           "abcdefghij",
+                           "ab",
+                           "",
+                           "zz",
+                           "债券",
+                           "abcdefghijklmnop",
+                           "abcdefghijklmnopq",
+                           "债券违约公告华夏",
+                           "债券违约公告华夏银"};
     for (int i = 0; i < 2000; ++i) {
         b.appendRow();
         if (rng() % 10)
-            b.setText(0, std::string(stems[rng() % 7]) + std::string(rng() % 3, 'a' + rng() % 3));
+            b.setText(0, std::string(stems[rng() % std::size(stems)]) +
+                             std::string(rng() % 3, 'a' + rng() % 3));
         if (rng() % 10)
             b.setDecimalUnscaled(1, static_cast<std::int64_t>(rng() % 21) - 10);
         if (rng() % 10)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace ym::ui {
 namespace {
 
@@ -330,6 +332,59 @@ TEST_F(GridTest, FrozenColumnsStayWhenTheGridScrollsSideways)
     grid->setFrozenCols(0);
     image = shot();
     EXPECT_NE(image.pixelColor(x, y), kGreen);
+}
+
+// The frozen columns' view paints its cells; the grid's own view, lying under it,
+// does not paint them a second time, scrolled sideways or not.
+TEST_F(GridTest, FrozenCellsArePaintedOnce)
+{
+    std::map<std::pair<int, int>, int> paints; // (column, record) -> times painted
+    grid->OnDrawColumnCell = [&](TDBGridEh &sender, QPainter &, const QRect &, int dataCol,
+                                 TColumnEh &, TGridDrawState) {
+        ++paints[{dataCol, sender.DataSet()->RecNo()}];
+    };
+    grid->setFrozenCols(2);
+    for (const int scroll : {0, 1}) {
+        grid->horizontalScrollBar()->setValue(scroll ? grid->horizontalScrollBar()->maximum() : 0);
+        paints.clear();
+        shot();
+        for (const int col : {0, 1}) {
+            int records = 0;
+            for (const auto &[cell, times] : paints)
+                if (cell.first == col) {
+                    ++records;
+                    EXPECT_EQ(times, 1) << "column " << col << " record " << cell.second;
+                }
+            EXPECT_GE(records, grid->VisibleRowCount()) << scroll;
+        }
+    }
+}
+
+TEST_F(GridTest, WithoutDefaultDrawingTheHandlerPaintsTheText)
+{
+    auto textPixels = [&](const QImage &image, int row, int col) {
+        const QRect r =
+            grid->visualRect(model()->index(row, col)).translated(grid->viewport()->pos());
+        int n = 0;
+        for (int x = r.left(); x < r.right(); ++x)
+            for (int y = r.top(); y < r.bottom(); ++y)
+                n += qGray(image.pixel(x, y)) < 128; // dark text on the light background
+        return n;
+    };
+    grid->OnDrawColumnCell = [&](TDBGridEh &, QPainter &canvas, const QRect &rect, int,
+                                 TColumnEh &column, TGridDrawState) {
+        if (&column == name)
+            canvas.fillRect(rect.adjusted(0, 0, -rect.width() / 2, 0), kBlue);
+    };
+    ds.setRecNo(10); // keep the highlight away from the row looked at
+    EXPECT_GT(textPixels(shot(), 1, 0), 5);
+    grid->setDefaultDrawing(false);
+    const QImage image = shot();
+    EXPECT_EQ(textPixels(image, 1, 0), 0); // the handler drew nothing there
+    const QRect cell = grid->visualRect(model()->index(1, 2)).translated(grid->viewport()->pos());
+    EXPECT_EQ(image.pixelColor(cell.center()), grid->palette().color(QPalette::Base));
+    const QRect named = grid->visualRect(model()->index(1, 1)).translated(grid->viewport()->pos());
+    EXPECT_EQ(image.pixelColor(named.left() + 3, named.center().y()), kBlue);
 }
 
 TEST_F(GridTest, MouseEventsComeAfterTheCursorMoved)
