@@ -348,6 +348,18 @@ inline bool isNameByte(char c)
     return kNameByte[static_cast<unsigned char>(c)];
 }
 
+// Whether `name` can stand as an attribute's name: a letter, '_', ':' or a non-ASCII
+// byte first, then name bytes only.
+bool isXmlName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    const char first = name.front();
+    if ((first >= '0' && first <= '9') || first == '-' || first == '.')
+        return false;
+    return std::all_of(name.begin(), name.end(), isNameByte);
+}
+
 inline bool isXmlBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -685,6 +697,11 @@ private:
         std::unordered_set<std::string_view, CaseBlindHash, CaseBlindEqual> names;
         m_byName.reserve(m_fields.size());
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            // The rows carry a field as an attribute of this name: one that no row
+            // could carry is a broken schema, whichever path reads the rows.
+            if (!isXmlName(m_fields[i].xmlName))
+                throw RowsetError("the attribute name '" + m_fields[i].xmlName + "' is no XML name",
+                                  m_fields[i].def.name);
             if (!names.insert(m_fields[i].def.name).second)
                 throw RowsetError("the field is defined twice", m_fields[i].def.name);
             if (!m_byName.emplace(m_fields[i].xmlName, static_cast<int>(i)).second)

@@ -420,6 +420,11 @@ const BrokenCase kRefused[] = {
      "a债"},
     {"UnsupportedEncoding", "<?xml version='1.0' encoding='ISO-8859-1'?>" + rowset(kSmall, ""),
      "'ISO-8859-1'", "", 0, "ISO-8859-1"},
+    // No row can carry such an attribute (the row scanner once matched "<z:row @A='1'/>"
+    // as text, which an XML parser refuses).
+    {"FieldNameThatIsNoXmlName",
+     rowset("\n<s:AttributeType name='@A'><s:datatype dt:type='int'/></s:AttributeType>", ""),
+     "is no XML name", "@A", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Refused, RowsetXmlBroken, ::testing::ValuesIn(kRefused),
