@@ -1,5 +1,8 @@
 #include "app/hostappearance.h"
 
+#include <QCoreApplication>
+#include <QVariant>
+
 #include <stdexcept>
 
 namespace ym::app {
@@ -54,6 +57,21 @@ void HostAppearanceBlock::writeLightScheme()
     setColor(EvenRowColor, bgr(244, 247, 251));
     setColor(HighlightRowColor, bgr(204, 228, 247));
     setColor(StateTextColor, bgr(0, 84, 166));
+}
+
+std::unique_ptr<HostAppearanceBlock> HostAppearanceBlock::publish(QString *error)
+{
+    // The modules name the block after the application object's handle.
+    const qint64 handle = QCoreApplication::applicationPid();
+    qApp->setProperty("ApplicationHandle", handle);
+    try {
+        auto block = std::make_unique<HostAppearanceBlock>(handle);
+        block->writeLightScheme();
+        return block;
+    } catch (const std::exception &e) {
+        *error = QStringLiteral("无法创建共享外观块：%1").arg(QString::fromUtf8(e.what()));
+        return nullptr;
+    }
 }
 
 } // namespace ym::app

@@ -7,8 +7,11 @@
 
 #include "platform/os/sharedmemory.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace ym::app {
@@ -29,6 +32,11 @@ public:
     HostAppearanceBlock &operator=(const HostAppearanceBlock &) = delete;
 
     static std::string nameFor(std::int64_t applicationHandle);
+
+    // What a host does before it loads a module: publishes the process id as the
+    // application object's handle and creates its block in the light scheme. Null,
+    // with the reason in *error, when the block cannot be made.
+    static std::unique_ptr<HostAppearanceBlock> publish(QString *error);
 
     void setColor(std::size_t offset, std::uint32_t color);
     std::uint32_t color(std::size_t offset) const;

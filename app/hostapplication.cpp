@@ -143,17 +143,9 @@ int runHostWith(const QStringList &arguments)
     }
     const HostOptions &options = *parsed;
 
-    // The application object's handle: the modules name the appearance block after it.
-    const qint64 handle = QCoreApplication::applicationPid();
-    qApp->setProperty("ApplicationHandle", handle);
-    std::unique_ptr<HostAppearanceBlock> appearance;
-    try {
-        appearance = std::make_unique<HostAppearanceBlock>(handle);
-        appearance->writeLightScheme();
-    } catch (const std::exception &e) {
-        return fail(options,
-                    QStringLiteral("无法创建共享外观块：%1").arg(QString::fromUtf8(e.what())));
-    }
+    const std::unique_ptr<HostAppearanceBlock> appearance = HostAppearanceBlock::publish(&error);
+    if (!appearance)
+        return fail(options, error);
     chooseIconTheme();
     SetIniFilename(settingsFile());
 

@@ -187,17 +187,11 @@ int fail(const QString &text)
 
 int runReport(const ReportOptions &options)
 {
-    const qint64 handle = QCoreApplication::applicationPid();
-    qApp->setProperty("ApplicationHandle", handle);
-    std::unique_ptr<HostAppearanceBlock> appearance;
-    try {
-        appearance = std::make_unique<HostAppearanceBlock>(handle);
-        appearance->writeLightScheme();
-    } catch (const std::exception &e) {
-        return fail(QStringLiteral("无法创建共享外观块：%1").arg(QString::fromUtf8(e.what())));
-    }
-
     QString error;
+    const std::unique_ptr<HostAppearanceBlock> appearance = HostAppearanceBlock::publish(&error);
+    if (!appearance)
+        return fail(error);
+
     const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
     if (!server)
         return fail(QStringLiteral("无法打开数据库：%1").arg(error));
