@@ -3,6 +3,7 @@
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
+#include "app/useridentity.h"
 #include "host/dll/ymcommon.h"
 #include "host/lib/msgbox.h"
 #include "host/report/printaction.h"
@@ -38,7 +39,9 @@ const char *const kUsage =
     "  FILE    the embedded database (default: the user's data folder)\n"
     "  CONNINFO  PostgreSQL connection keywords; the password comes from PGPASSWORD or\n"
     "            ~/.pgpass, never from here\n"
-    "  NAME    the user (default admin; the sample also has editor, auditor, viewer)\n";
+    "  NAME    the embedded database's user (default: your login name, who holds every\n"
+    "          right on a database it created; the sample has admin, editor, auditor and\n"
+    "          viewer). Not with --pg: there the server's login counts\n";
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTitle = QStringLiteral("债券违约公告");
@@ -47,7 +50,7 @@ struct ReportOptions
 {
     bool print = false;
     server::ServerConfig config;
-    QString user = QStringLiteral("admin");
+    QString user;
     QString modulePath;
     QString market;
     QDate from, to;
@@ -59,6 +62,7 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
     ReportOptions options;
     options.print = print;
     QString database, pg, from, to, pdf;
+    bool user = false;
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -83,16 +87,28 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
             *error = QStringLiteral("%1 needs a value").arg(a);
             return std::nullopt;
         }
+        user = user || a == u"--user";
         *target = arguments[++i];
     }
     if (!database.isEmpty() && !pg.isEmpty()) {
         *error = QStringLiteral("--database and --pg exclude each other");
         return std::nullopt;
     }
+    if (!pg.isEmpty() && user) {
+        *error = QString::fromLatin1(UserWithPgRefusal);
+        return std::nullopt;
+    }
     options.config.backend = pg.isEmpty() ? server::ServerConfig::Backend::SQLite
                                           : server::ServerConfig::Backend::PostgreSQL;
     options.config.pgConnInfo = pg;
     options.config.sqlitePath = database.isEmpty() ? server::Server::defaultSqlitePath() : database;
+    if (pg.isEmpty()) {
+        // As in the window: a report that creates the database makes its login user
+        // the one who holds every right on it, and acts as that user by default.
+        options.config.creator = osLoginName();
+        if (!user)
+            options.user = options.config.creator;
+    }
 
     if (options.market.isEmpty()) {
         *error = QStringLiteral("--market is missing");
