@@ -65,6 +65,20 @@ TfrmDovarnHistory::TfrmDovarnHistory(QWidget *parent, ym::ado::RecordSetPtr hist
         } else if (field == u"VC_XGR") {
             column->setKeyList(captions.userKeys);
             column->setPickList(captions.userNames);
+        } else if (field == u"VC_XGQ" || field == u"VC_XGH") {
+            // A coded field's values read as the list shows them ("是", not its "0").
+            column->OnGetCellParams = [this, codes = captions.codeTexts](ui::TColumnEh &, bool,
+                                                                         ui::TCellParams &params) {
+                const ui::TField *changed = m_dataSet->FindField(QStringLiteral("VC_ZD"));
+                if (changed == nullptr || params.Text.isEmpty())
+                    return;
+                const auto found = codes.constFind(changed->AsString().toUpper());
+                if (found == codes.cend())
+                    return;
+                const qsizetype at = found->first.indexOf(params.Text);
+                if (at >= 0 && at < found->second.size())
+                    params.Text = found->second[at];
+            };
         }
     }
 

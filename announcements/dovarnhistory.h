@@ -11,10 +11,13 @@
 // "获取修改记录" and the dialog does not open.
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 
 #include "platform/ado/recordset.h"
 #include "platform/rtl/variant.h"
+
+#include <utility>
 
 namespace ym::ui {
 class TAction;
@@ -26,11 +29,13 @@ class TDataSource;
 namespace ym::dovarn {
 
 // How the list shows a field: the field names (ignoring case) with their titles,
-// and the user codes with their names.
+// the user codes with their names, and for each coded field (by its upper-case name)
+// its codes with the texts the list shows for them.
 struct HistoryCaptions
 {
     QStringList fields, titles;
     QStringList userKeys, userNames;
+    QHash<QString, std::pair<QStringList, QStringList>> codeTexts;
 };
 
 class TfrmDovarnHistory final : public QDialog

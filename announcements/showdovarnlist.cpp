@@ -139,6 +139,9 @@ void TfrmShowdovarn_list::actHistoryExecute()
         const ui::TColumnEh *column = DBGridEh1->Column(i);
         captions.fields << column->FieldName().toUpper();
         captions.titles << column->TitleCaption();
+        if (!column->KeyList().isEmpty())
+            captions.codeTexts.insert(column->FieldName().toUpper(),
+                                      {column->KeyList(), column->PickList()});
     }
     if (const ui::TColumnEh *users = DBGridEh1->ColumnByFieldName(QStringLiteral("vc_llr"))) {
         captions.userKeys = users->KeyList();

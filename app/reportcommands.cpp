@@ -4,6 +4,7 @@
 #include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
 #include "app/servedbackend.h"
+#include "app/useridentity.h"
 #include "host/dll/ymcommon.h"
 #include "host/lib/msgbox.h"
 #include "host/report/printaction.h"
@@ -39,7 +40,9 @@ const char *const kUsage =
     "  FILE    the embedded database (default: the user's data folder)\n"
     "  CONNINFO  PostgreSQL connection keywords; the password comes from PGPASSWORD or\n"
     "            ~/.pgpass, never from here\n"
-    "  NAME    the user (default admin; the sample also has editor, auditor, viewer)\n";
+    "  NAME    the embedded database's user (default: your login name, who holds every\n"
+    "          right on a database it created; the sample has admin, editor, auditor and\n"
+    "          viewer). Not with --pg: there the server's login counts\n";
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTitle = QStringLiteral("债券违约公告");
@@ -48,7 +51,7 @@ struct ReportOptions
 {
     bool print = false;
     server::ServerConfig config;
-    QString user = QStringLiteral("admin");
+    QString user;
     QString modulePath;
     QString market;
     QDate from, to;
@@ -60,6 +63,7 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
     ReportOptions options;
     options.print = print;
     QString database, pg, from, to, pdf;
+    bool user = false;
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -84,16 +88,22 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
             *error = QStringLiteral("%1 needs a value").arg(a);
             return std::nullopt;
         }
+        user = user || a == u"--user";
         *target = arguments[++i];
     }
     if (!database.isEmpty() && !pg.isEmpty()) {
         *error = QStringLiteral("--database and --pg exclude each other");
         return std::nullopt;
     }
-    options.config.backend = pg.isEmpty() ? server::ServerConfig::Backend::SQLite
-                                          : server::ServerConfig::Backend::PostgreSQL;
+    if (!pg.isEmpty() && user) {
+        *error = QString::fromLatin1(UserWithPgRefusal);
+        return std::nullopt;
+    }
     options.config.pgConnInfo = pg;
-    options.config.sqlitePath = database.isEmpty() ? server::Server::defaultSqlitePath() : database;
+    options.config.sqlitePath = database;
+    // As in the window: a report that creates the database makes its login user the
+    // one who holds every right on it, and acts as that user by default.
+    completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(), user);
 
     if (options.market.isEmpty()) {
         *error = QStringLiteral("--market is missing");

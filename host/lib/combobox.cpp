@@ -7,8 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -70,8 +73,18 @@ void TymCustomComboBox::SetColor(const QColor &color)
 
 void TymCustomComboBox::showPopup()
 {
-    if (!m_readOnly)
-        QComboBox::showPopup();
+    if (m_readOnly)
+        return;
+    // Captions wider than the box show whole in the open list (as far as the screen
+    // allows): cut in the middle, items that differ only there look alike.
+    QAbstractItemView *list = view();
+    int needed = list->sizeHintForColumn(modelColumn()) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        needed += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    if (const QScreen *shown = screen())
+        needed = std::min(needed, shown->availableGeometry().width());
+    list->setMinimumWidth(std::max(needed, 0));
+    QComboBox::showPopup();
 }
 
 void TymCustomComboBox::mousePressEvent(QMouseEvent *event)

@@ -159,6 +159,8 @@ int migrate(Connection &connection, bool sample)
         record.addBindValue(migration.version);
         exec(record);
     }
+    if (current == 0)
+        writeReferenceData(connection);
     if (current == 0 && sample) {
         // Generated records are no one's changes: on PostgreSQL they go in without
         // the triggers that would stamp them with the initialising role and give

@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -215,17 +216,34 @@ QString amountText(std::int64_t unscaled)
     return QString::fromStdString(Decimal{unscaled, 4}.toString());
 }
 
+struct DictionaryEntry
+{
+    const char16_t *dict, *key, *caption;
+};
+
+void insertDictionary(Connection &connection, std::span<const DictionaryEntry> entries, int seq)
+{
+    BatchInsert insert(connection, QStringLiteral("dictionary"),
+                       {QStringLiteral("dict_name"), QStringLiteral("entry_key"),
+                        QStringLiteral("caption"), QStringLiteral("seq")},
+                       50);
+    for (const DictionaryEntry &e : entries)
+        insert.add({QString::fromUtf16(e.dict), QString::fromUtf16(e.key),
+                    QString::fromUtf16(e.caption), ++seq});
+    insert.finish();
+}
+
+// The markets come before the sample's own dictionaries.
+constexpr DictionaryEntry kMarkets[] = {
+    {u"交易市场", u"1", u"上海证券交易所"},
+    {u"交易市场", u"2", u"深圳证券交易所"},
+    {u"交易市场", u"3", u"银行间市场"},
+    {u"交易市场", u"4", u"北京证券交易所"},
+};
+
 void writeDictionaries(Connection &connection)
 {
-    struct Entry
-    {
-        const char16_t *dict, *key, *caption;
-    };
-    const Entry entries[] = {
-        {u"交易市场", u"1", u"上海证券交易所"},
-        {u"交易市场", u"2", u"深圳证券交易所"},
-        {u"交易市场", u"3", u"银行间市场"},
-        {u"交易市场", u"4", u"北京证券交易所"},
+    const DictionaryEntry entries[] = {
         {u"用户账套", u"001", u"自营投资账套"},
         {u"用户账套", u"002", u"资产管理账套"},
         {u"用户账套", u"003", u"企业年金账套"},
@@ -237,15 +255,7 @@ void writeDictionaries(Connection &connection)
         {u"管理账套", u"M02", u"上海分公司管理账套"},
         {u"管理账套", u"M03", u"深圳分公司管理账套"},
     };
-    BatchInsert insert(connection, QStringLiteral("dictionary"),
-                       {QStringLiteral("dict_name"), QStringLiteral("entry_key"),
-                        QStringLiteral("caption"), QStringLiteral("seq")},
-                       50);
-    int seq = 0;
-    for (const Entry &e : entries)
-        insert.add({QString::fromUtf16(e.dict), QString::fromUtf16(e.key),
-                    QString::fromUtf16(e.caption), ++seq});
-    insert.finish();
+    insertDictionary(connection, entries, static_cast<int>(std::size(kMarkets)));
 }
 
 void writeUsers(Connection &connection)
@@ -521,6 +531,11 @@ void writeAnnouncements(Connection &connection, Random &random, const std::vecto
 }
 
 } // namespace
+
+void writeReferenceData(Connection &connection)
+{
+    insertDictionary(connection, kMarkets, 0);
+}
 
 void writeSample(Connection &connection, const SampleOptions &options)
 {

@@ -21,8 +21,14 @@ struct SampleOptions
     QDate today = QDate::currentDate();
 };
 
-// Writes everything into an empty schema, inside the caller's transaction; throws
-// MethodError.
+// The reference data every register needs, sample or not: the markets of the
+// dictionary 交易市场, without which the list has no market to ask for. Into a schema
+// made just now, inside the caller's transaction; throws MethodError.
+void writeReferenceData(Connection &connection);
+
+// Writes the sample's own data (the other dictionaries, users, securities and
+// announcements) into a schema that has just its reference data, inside the caller's
+// transaction; throws MethodError.
 void writeSample(Connection &connection, const SampleOptions &options);
 
 } // namespace ym::server

@@ -230,8 +230,10 @@ void ColumnFitter::fitAll()
 void ColumnFitter::fitColumn(TColumnEh &column)
 {
     State &state = stateOf(column);
-    state.user = false;
+    // Noted while the user's width still counts as theirs, so it never becomes the
+    // minimum: the code's width stays that.
     takeBase(column, state);
+    state.user = false;
     column.setWidth(fittedWidth(column, state));
     state.applied = column.Width();
 }

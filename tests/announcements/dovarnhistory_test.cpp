@@ -16,6 +16,7 @@
 #include "announcements/showdovarnedit.h"
 #include "announcements/showdovarnlist.h"
 #include "dialogs/edit.h"
+#include "host/lib/combobox.h"
 #include "host/report/reportui.h"
 #include "module/ymDovarn.h"
 #include "platform/ui/dbgrideh.h"
@@ -25,6 +26,9 @@
 #include "tests/support/serverfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
 
 using listtest::cellText;
 using listtest::ModalDriver;
@@ -163,6 +167,55 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     EXPECT_EQ(value(2, 1), QStringLiteral("系统管理员"));
     EXPECT_EQ(value(2, 3), QStringLiteral("备注"));
     EXPECT_EQ(value(2, 5), QStringLiteral("复核后修改"));
+}
+
+// Coded fields read in the history as the list shows them: the default flag's "0" is
+// "是", a progress code its text.
+TEST_F(DovarnHistoryTest, CodedFieldsChangesShowTheListsTexts)
+{
+    frame->RefreshData();
+    frame->DBGridEh1->setFocus();
+    const QStringList coded{QStringLiteral("L_SFWY"), QStringLiteral("VC_WYJD")};
+    auto shown = [this](const QString &name) {
+        return frame->DBGridEh1->ColumnByFieldName(name)->PickText(
+            frame->ADODataSet1->FieldByName(name)->AsString());
+    };
+    QStringList before;
+    for (const QString &name : coded)
+        before << shown(name);
+
+    ModalDriver edit([](QDialog &d) {
+        auto &dialog = static_cast<ym::dovarn::TShowdovarn_edit &>(d);
+        for (TymComboBoxValue *box : {dialog.cbbsfwy, dialog.cbbwyjd})
+            box->SetItemIndex((box->ItemIndex() + 1) % box->count());
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+    });
+    frame->acEdit->Execute();
+    ASSERT_EQ(edit.ran(), 1);
+    QStringList after;
+    for (const QString &name : coded)
+        after << shown(name);
+    ASSERT_NE(before, after);
+
+    // Field title → its value before and after, as the dialog's grid shows them.
+    std::map<QString, std::pair<QString, QString>> changes;
+    ModalDriver driver([&](QDialog &d) {
+        ym::ui::TDBGridEh &grid = *qobject_cast<TfrmDovarnHistory *>(&d)->grid();
+        for (int row = 0; row < grid.DataSet()->RecordCount(); ++row)
+            changes[cellText(grid, row, QStringLiteral("VC_ZD"))] = {
+                cellText(grid, row, QStringLiteral("VC_XGQ")),
+                cellText(grid, row, QStringLiteral("VC_XGH"))};
+        d.reject();
+    });
+    chooseLastPopupItem();
+    QTRY_COMPARE(driver.ran(), 1);
+    for (qsizetype i = 0; i < coded.size(); ++i) {
+        const QString title = frame->DBGridEh1->ColumnByFieldName(coded[i])->TitleCaption();
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_TRUE(changes.count(title));
+        EXPECT_EQ(changes[title].first.toStdString(), before[i].toStdString());
+        EXPECT_EQ(changes[title].second.toStdString(), after[i].toStdString());
+    }
 }
 
 TEST_F(DovarnHistoryTest, RefusedReadShowsTheServersTextAndNoDialog)

@@ -19,14 +19,20 @@ struct Ran
     QString out, err;
 };
 
-// Runs a program; what it keeps in the user's settings goes to `home`.
-Ran run(const QString &program, const QStringList &arguments, const QString &home = {})
+// Runs a program; what it keeps in the user's settings goes to `home`, and `login`
+// is the login name it sees.
+Ran run(const QString &program, const QStringList &arguments, const QString &home = {},
+        const QString &login = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!home.isEmpty())
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    if (!login.isEmpty()) {
+        environment.insert(QStringLiteral("USER"), login);
+        environment.insert(QStringLiteral("LOGNAME"), login);
+    }
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
@@ -40,13 +46,13 @@ protected:
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    Ran host(const QString &command, const QStringList &arguments)
+    Ran host(const QString &command, const QStringList &arguments, const QString &login = {})
     {
         return run(
             QStringLiteral(YM_HOST_EXE),
             QStringList{command, QStringLiteral("--database"), path(QStringLiteral("db.sqlite"))} +
                 arguments,
-            dir.path());
+            dir.path(), login);
     }
 };
 
@@ -129,6 +135,33 @@ TEST_F(ReportCommandTest, BadArgumentsAreRefusedWithAReason)
         EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("a.xlsx")));
+
+    // On PostgreSQL the user is the server's login, never a command-line word.
+    const Ran r = run(QStringLiteral(YM_HOST_EXE),
+                      QStringList{"export", "--pg", "host=/nonexistent", "--user", "admin"} +
+                          kRange + QStringList{path(QStringLiteral("pg.xlsx"))},
+                      dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String("--user cannot be used with --pg")))
+        << r.err.toStdString();
+}
+
+// A report that creates the database makes the login user its owner with every
+// right, as the window does, so that user can edit and delete in it afterwards.
+TEST_F(ReportCommandTest, AReportThatCreatesTheDatabaseGivesItsLoginUserEveryRight)
+{
+    const QString login = QStringLiteral("clerkwang");
+    const Ran r = host(QStringLiteral("export"), kRange + QStringList{path("list.xlsx")}, login);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // The login user may delete: a key that is not in the register is then the only
+    // reason for a refusal.
+    const Ran del = host(QStringLiteral("call"),
+                         {"ymDovarn_Del", "<Params VC_ISIN=\"XS0000000000\" l_SCLB=\"1\" "
+                                          "D_WYRQ=\"1999-01-01\"/>"},
+                         login);
+    EXPECT_FALSE(del.out.contains(QStringLiteral("status=-2"))) << del.out.toStdString();
+    EXPECT_FALSE(del.out.contains(QStringLiteral("没有删除"))) << del.out.toStdString();
 }
 
 } // namespace

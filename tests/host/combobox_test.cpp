@@ -201,6 +201,44 @@ TEST(TymComboBoxValue, TheOpenListShowsTheDropDownCountInEveryStyle)
     }
 }
 
+// A box narrower than its captions opens a list wide enough to show them whole, so
+// items that differ only in the middle (bond codes before a common name ending) can be
+// told apart; a short list keeps the box's width.
+TEST(TymComboBoxValue, TheOpenListIsAsWideAsItsLongestCaption)
+{
+    const QString longest =
+        QStringLiteral("CN0098295812甲市城建投资集团有限公司公司债券(第一期)(SH)");
+    struct Case
+    {
+        QStringList captions;
+        bool widens;
+    };
+    const Case cases[] = {
+        {{longest, QStringLiteral("CN0009153494乙省交通控股公司债券(第二期)(SZ)")}, true},
+        {{QStringLiteral("是"), QStringLiteral("否")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.captions.join(' ').toStdString());
+        QWidget window;
+        window.resize(800, 300);
+        auto *box = new TymComboBoxValue(&window);
+        box->setEditable(false);
+        box->setGeometry(10, 10, 200, 24);
+        box->SetItems(c.captions, {"1", "2"});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        ASSERT_TRUE(list->isVisible());
+        const int needed = list->fontMetrics().horizontalAdvance(c.captions.front());
+        if (c.widens)
+            EXPECT_GE(list->viewport()->width(), needed);
+        else
+            EXPECT_EQ(list->window()->width(), box->width());
+        box->hidePopup();
+    }
+}
+
 // Keys typed in the open list: the caption's start first, then the search texts'
 // start, then anywhere in the caption; Enter takes the item found.
 TEST(TymComboBoxValue, TypingInTheOpenListFindsByCaptionSearchTextOrPart)

@@ -163,6 +163,12 @@ TEST_P(DatabaseRightsTest, OpeningADatabaseWithoutTheSchemaChangesNothingAndSays
               0u);
     EXPECT_EQ(rows(session->call("Host_Users", "<param/>"))->recordCount(), 0u);
     EXPECT_EQ(queryText(empty.pgConnInfo, "SELECT COUNT(*) FROM dovarn_announcement"), "0");
+    // It still knows the markets, which the window's list asks by; nothing invented.
+    EXPECT_EQ(rows(session->call("Host_Dictionary", R"(<param Name="交易市场"/>)"))->recordCount(),
+              4u);
+    EXPECT_EQ(
+        queryText(empty.pgConnInfo, "SELECT string_agg(DISTINCT dict_name, ',') FROM dictionary"),
+        "交易市场");
     runPgAdmin(testPgConnInfo(), "DROP DATABASE " + bare + " WITH (FORCE)");
 }
 

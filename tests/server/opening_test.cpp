@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <ostream>
+#include <string>
 #include <unistd.h>
 
 namespace ym::server::test {
@@ -99,6 +101,25 @@ TEST(Opening, TheSampleGoesOnlyIntoANewFile)
 // Ways to make the folder of a database unwritable. Permissions bind everybody but
 // root; a read-only mount binds root too, and needs root.
 enum class ReadOnlyWay { File, Folder, Mount };
+
+const char *nameOf(ReadOnlyWay way)
+{
+    switch (way) {
+    case ReadOnlyWay::File:
+        return "File";
+    case ReadOnlyWay::Folder:
+        return "Folder";
+    case ReadOnlyWay::Mount:
+        return "Mount";
+    }
+    return "";
+}
+
+// ctest and failures show the way by its name.
+void PrintTo(ReadOnlyWay way, std::ostream *os)
+{
+    *os << nameOf(way);
+}
 
 class ReadOnlyTest : public testing::TestWithParam<ReadOnlyWay>
 {
@@ -193,15 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReadOnlyTest,
                          testing::Values(ReadOnlyWay::File, ReadOnlyWay::Folder,
                                          ReadOnlyWay::Mount),
                          [](const testing::TestParamInfo<ReadOnlyWay> &info) {
-                             switch (info.param) {
-                             case ReadOnlyWay::File:
-                                 return "File";
-                             case ReadOnlyWay::Folder:
-                                 return "Folder";
-                             case ReadOnlyWay::Mount:
-                                 return "Mount";
-                             }
-                             return "";
+                             return std::string(nameOf(info.param));
                          });
 
 using ReadOnlyServerTest = ServerTest;

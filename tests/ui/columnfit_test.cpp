@@ -150,30 +150,33 @@ TEST_F(ColumnFitTest, ColumnsFollowEachLoadButNeverShrinkBelowTheirSpecification
 
 TEST_F(ColumnFitTest, DraggedWidthWinsUntilTheDividerIsDoubleClicked)
 {
-    load(amounts({999999999999999}));
-    const int fitted = amount->Width();
-    QWidget *headerViewport = grid->horizontalHeader()->viewport();
-    const int y = grid->horizontalHeader()->height() / 2;
+    // Narrower cuts the amount, wider wastes room: either way the double click fits it.
+    for (const int by : {-40, 60}) {
+        SCOPED_TRACE(by);
+        load(amounts({999999999999999}));
+        const int fitted = amount->Width();
+        QWidget *headerViewport = grid->horizontalHeader()->viewport();
+        const int y = grid->horizontalHeader()->height() / 2;
 
-    // Drag the amount column's divider 40 pixels to the left.
-    const int x = dividerX(0);
-    QTest::mousePress(headerViewport, Qt::LeftButton, {}, QPoint(x, y));
-    QMouseEvent move(QEvent::MouseMove, QPointF(x - 40, y),
-                     headerViewport->mapToGlobal(QPointF(x - 40, y)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(headerViewport, &move);
-    QTest::mouseRelease(headerViewport, Qt::LeftButton, {}, QPoint(x - 40, y));
-    const int dragged = amount->Width();
-    ASSERT_LT(dragged, fitted);
-    EXPECT_TRUE(grid->ColumnFitting().isUserWidth(*amount));
+        const int x = dividerX(0);
+        QTest::mousePress(headerViewport, Qt::LeftButton, {}, QPoint(x, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(x + by, y),
+                         headerViewport->mapToGlobal(QPointF(x + by, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(headerViewport, &move);
+        QTest::mouseRelease(headerViewport, Qt::LeftButton, {}, QPoint(x + by, y));
+        const int dragged = amount->Width();
+        ASSERT_EQ(dragged, fitted + by);
+        EXPECT_TRUE(grid->ColumnFitting().isUserWidth(*amount));
 
-    load(amounts({999999999999999, 5}));
-    EXPECT_EQ(amount->Width(), dragged) << "a reload keeps the user's width";
+        load(amounts({999999999999999, 5}));
+        EXPECT_EQ(amount->Width(), dragged) << "a reload keeps the user's width";
 
-    QTest::mouseDClick(headerViewport, Qt::LeftButton, {}, QPoint(dividerX(0), y));
-    EXPECT_EQ(amount->Width(), fitted);
-    EXPECT_FALSE(grid->ColumnFitting().isUserWidth(*amount));
-    EXPECT_TRUE(paintedWhole(QStringLiteral("99,999,999,999.9999")));
+        QTest::mouseDClick(headerViewport, Qt::LeftButton, {}, QPoint(dividerX(0), y));
+        EXPECT_EQ(amount->Width(), fitted);
+        EXPECT_FALSE(grid->ColumnFitting().isUserWidth(*amount));
+        EXPECT_TRUE(paintedWhole(QStringLiteral("99,999,999,999.9999")));
+    }
 }
 
 } // namespace
