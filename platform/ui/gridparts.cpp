@@ -143,6 +143,13 @@ TitleHeader::TitleHeader(TDBGridEh *grid, QWidget *parent)
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+QSize TitleHeader::sizeHint() const
+{
+    // The grid fixes the titles' height; measuring every caption (what the base class
+    // does whenever the views lay out again, on every reset) would find nothing new.
+    return QSize(length(), minimumHeight());
+}
+
 void TitleHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     const TColumnEh *column = m_grid->Column(logicalIndex);
@@ -218,7 +225,9 @@ IndicatorHeader::IndicatorHeader(TDBGridEh *grid, QWidget *parent)
 
 QSize IndicatorHeader::sizeHint() const
 {
-    return QSize(12, QHeaderView::sizeHint().height());
+    // The indicator's width is fixed and its sections carry no text: the base class
+    // would measure the contents of a couple of hundred rows on every reset.
+    return QSize(12, defaultSectionSize());
 }
 
 void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

@@ -56,6 +56,7 @@ class TitleHeader final : public QHeaderView
 {
 public:
     explicit TitleHeader(TDBGridEh *grid, QWidget *parent);
+    QSize sizeHint() const override;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
