@@ -315,9 +315,18 @@ void typeKey(benchmark::State &state, const Typing &typing)
 void typeKeyYardstick(benchmark::State &state, const Typing &typing)
 {
     Yardstick &y = yardstick(int(state.range(0)));
-    const QString after = typedText(typing, int(state.range(1)));
+    const int key = int(state.range(1));
+    const std::vector<ado::Bookmark> before = scan(y, typing, typedText(typing, key - 1));
+    const QString after = typedText(typing, key);
     bench::PaintCounter paints({y.view->view.viewport()});
     for (auto _ : state) {
+        // From the rows the key before showed, as the list goes.
+        state.PauseTiming();
+        paints.pause();
+        y.view->model.show(before);
+        y.view->repaint();
+        paints.resume();
+        state.ResumeTiming();
         y.view->model.show(scan(y, typing, after));
         y.view->repaint();
     }
@@ -369,8 +378,16 @@ void BM_ClearFilter_Ours(benchmark::State &state)
 void BM_ClearFilter_Yardstick(benchmark::State &state)
 {
     Yardstick &y = yardstick(int(state.range(0)));
+    const std::vector<ado::Bookmark> typed = scan(y, kCode, typedText(kCode, kCodeKeys));
     bench::PaintCounter paints({y.view->view.viewport()});
     for (auto _ : state) {
+        // From the rows of the whole code, as the list goes: every row comes back.
+        state.PauseTiming();
+        paints.pause();
+        y.view->model.show(typed);
+        y.view->repaint();
+        paints.resume();
+        state.ResumeTiming();
         y.view->model.show(y.order);
         y.view->repaint();
     }
