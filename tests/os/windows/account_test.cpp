@@ -13,8 +13,9 @@ TEST(Account, IsTheSignedInAccount)
 {
     const std::string name = ym::os::accountName();
     ASSERT_FALSE(name.empty());
-    if (const char *username = std::getenv("USERNAME"))
+    if (const char *username = std::getenv("USERNAME")) {
         EXPECT_EQ(name, username);
+    }
 }
 
 } // namespace
