@@ -1,5 +1,6 @@
 // The bond default announcements: list, item, add, edit and delete.
 
+#include "host/server/announcementfields.h"
 #include "host/server/history.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
@@ -56,8 +57,6 @@ const Field kZqnm{"zqnm", "证券内码"};
 const Field kClbz{"L_CLBZ", "处理标志"};
 const Field kBbh{"L_BBH", "记录版本"};
 
-constexpr int kIsinLength = 32;
-constexpr int kTextLength = 200;
 constexpr std::array<std::string_view, 11> kProgressCodes{"201", "202", "203", "204", "205", "206",
                                                           "207", "208", "209", "801", "901"};
 constexpr int kManual = 1;
@@ -65,35 +64,17 @@ constexpr int kAutomatic = 2;
 
 // --- answers
 
-// The list's fields in the list's column order; the item answers the same columns
-// under the names its reader uses.
-// The row version travels as a hidden field: the record set keeps it for the edit,
-// the grid shows no column for it.
-constexpr std::array<OutField, 25> kListFields{{{"VC_ISIN", Kind::Text, kIsinLength},
-                                                {"VC_ZQDM", Kind::Text, 20},
-                                                {"VC_ZQJC", Kind::Text, 100},
-                                                {"L_SCLB", Kind::Int},
-                                                {"D_YWRQ", Kind::Date},
-                                                {"D_FBRQ", Kind::Date},
-                                                {"D_WYRQ", Kind::Date},
-                                                {"D_CXWY", Kind::Date},
-                                                {"VC_WYJD", Kind::Text, 3},
-                                                {"EN_YFBXJE", Kind::Amount},
-                                                {"EN_YFLXJE", Kind::Amount},
-                                                {"EN_YFBJJE", Kind::Amount},
-                                                {"EN_SJJE", Kind::Amount},
-                                                {"EN_LXJE", Kind::Amount},
-                                                {"EN_BJJE", Kind::Amount},
-                                                {"EN_EWBCJE", Kind::Amount},
-                                                {"VC_FZRWYYY", Kind::Text, kTextLength},
-                                                {"VC_DBJGBH", Kind::Text, kTextLength},
-                                                {"VC_DBJGBLYYY", Kind::Text, kTextLength},
-                                                {"L_SFWY", Kind::Int},
-                                                {"L_SFZTGZ", Kind::Int},
-                                                {"VC_BZ", Kind::Text, kTextLength},
-                                                {"L_CLBZ", Kind::Int},
-                                                {"VC_LLR", Kind::Text, 32},
-                                                {"L_BBH", Kind::Int, 0, true}}};
+// The list's fields in the list's column order (the item answers the same columns
+// under the names its reader uses): every field of an announcement, then who
+// changed it last and the row version, which travels as a hidden field: the record
+// set keeps it for the edit, the grid shows no column for it.
+constexpr std::array<OutField, 25> kListFields = [] {
+    std::array<OutField, 25> fields{};
+    std::copy(kAnnouncementFields.begin(), kAnnouncementFields.end(), fields.begin());
+    fields[23] = {"VC_LLR", Kind::Text, 32};
+    fields[24] = {"L_BBH", Kind::Int, 0, true};
+    return fields;
+}();
 
 // The item's reader spells four of the names in its own case.
 constexpr std::array<OutField, 25> kItemFields = [] {

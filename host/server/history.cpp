@@ -1,5 +1,6 @@
 #include "host/server/history.h"
 
+#include "host/server/announcementfields.h"
 #include "host/server/methoderror.h"
 #include "host/server/rows.h"
 
@@ -16,29 +17,7 @@ namespace {
 
 // The fields the history follows, in the list's order: all but the record's number
 // and "modified by" (the history's own user column says who).
-constexpr std::array<OutField, 23> kFields{{{"VC_ISIN", Kind::Text, 32},
-                                            {"VC_ZQDM", Kind::Text, 20},
-                                            {"VC_ZQJC", Kind::Text, 100},
-                                            {"L_SCLB", Kind::Int},
-                                            {"D_YWRQ", Kind::Date},
-                                            {"D_FBRQ", Kind::Date},
-                                            {"D_WYRQ", Kind::Date},
-                                            {"D_CXWY", Kind::Date},
-                                            {"VC_WYJD", Kind::Text, 3},
-                                            {"EN_YFBXJE", Kind::Amount},
-                                            {"EN_YFLXJE", Kind::Amount},
-                                            {"EN_YFBJJE", Kind::Amount},
-                                            {"EN_SJJE", Kind::Amount},
-                                            {"EN_LXJE", Kind::Amount},
-                                            {"EN_BJJE", Kind::Amount},
-                                            {"EN_EWBCJE", Kind::Amount},
-                                            {"VC_FZRWYYY", Kind::Text, 200},
-                                            {"VC_DBJGBH", Kind::Text, 200},
-                                            {"VC_DBJGBLYYY", Kind::Text, 200},
-                                            {"L_SFWY", Kind::Int},
-                                            {"L_SFZTGZ", Kind::Int},
-                                            {"VC_BZ", Kind::Text, 200},
-                                            {"L_CLBZ", Kind::Int}}};
+constexpr const std::array<OutField, 23> &kFields = kAnnouncementFields;
 
 constexpr std::array<HistoryField, 23> kCaptions{{{"VC_ISIN", "市场代码"},
                                                   {"VC_ZQDM", "证券代码"},
