@@ -37,7 +37,7 @@ YMRT_EXPORT bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 YMRT_EXPORT std::optional<std::int64_t> ParseInt(std::string_view text);
 YMRT_EXPORT std::optional<double> ParseFloat(std::string_view text);
 
-// A whole number as a user or a specification writes it: leading blanks, an
+// A whole number as a user or a column text writes it: leading blanks, an
 // optional sign, then decimal digits or hexadecimal ones behind "$" or "0x" ("$1A",
 // "-0x1a"); nothing may follow, not even a blank. nullopt otherwise or beyond the
 // 64-bit range.

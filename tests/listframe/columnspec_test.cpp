@@ -92,7 +92,7 @@ TEST(ColumnSpecValuesTest, WholeNumbers)
     EXPECT_EQ(SpecInt("ABC"), std::nullopt);
     EXPECT_EQ(SpecInt("1.5"), std::nullopt);
     EXPECT_EQ(SpecInt("99999999999"), std::nullopt);
-    // Hexadecimal as the runtime writes it, upper-cased with the specification.
+    // Hexadecimal forms, as they stand in a column text that was upper-cased whole.
     EXPECT_EQ(SpecInt("$64"), 100);
     EXPECT_EQ(SpecInt("0X64"), 100);
 }
