@@ -2,6 +2,7 @@
 // ViewRecordCount candidates and the list shown. Beside it the naive Qt way: every
 // caption in a QStandardItemModel behind a QSortFilterProxyModel, filtered per key.
 
+#include "bench/support/offscreenapp.h"
 #include "controls/ymcomboboxvalueen.h"
 
 #include "platform/ado/recordset.h"
@@ -23,14 +24,7 @@ namespace {
 
 QApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "controls_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
+    return ym::bench::offscreenApplication("controls_bench");
 }
 
 // Security-like records: an internal number, a code and a name.

@@ -6,6 +6,8 @@
 // same formats straight from the record set's typed columns. Both write a real
 // file in constant-memory mode; run with --benchmark_repetitions to get medians.
 
+#include "bench/support/gridrows.h"
+#include "bench/support/offscreenapp.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
 #include "platform/ado/recordset.h"
@@ -32,60 +34,17 @@ using namespace ym;
 
 QApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "report_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *instance = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
+    return bench::offscreenApplication("report_bench");
 }
 
 constexpr int kRows = 100000;
-const char *kNames[] = {"华夏银行股份有限公司", "中国国际金融", "违约担保机构", "某某城投"};
-const char *kFields[] = {"VC_ISIN",   "VC_ZQDM",   "VC_ZQJC", "L_SCLB", "D_WYRQ",
-                         "EN_YFBXJE", "EN_YFLXJE", "EN_SJJE", "L_SFWY", "VC_BZ"};
+const auto &kFields = bench::kGridFields;
 const char *kMarkets[] = {"上交所", "深交所", "银行间"};
 const char *kFlags[] = {"是", "否"}; // keys 0, 1
 
 ado::RecordSetPtr makeRows(int rows)
 {
-    using ado::FieldType;
-    std::vector<ado::FieldDef> fields = {
-        {"VC_ISIN", FieldType::Text},
-        {"VC_ZQDM", FieldType::Text},
-        {"VC_ZQJC", FieldType::Text},
-        {"L_SCLB", FieldType::Int32},
-        {"D_WYRQ", FieldType::Date},
-        {"EN_YFBXJE", FieldType::Decimal, 18, 4},
-        {"EN_YFLXJE", FieldType::Decimal, 18, 4},
-        {"EN_SJJE", FieldType::Decimal, 18, 4},
-        {"L_SFWY", FieldType::Int32},
-        {"VC_BZ", FieldType::Text},
-    };
-    ado::RecordSetBuilder builder(fields);
-    builder.reserve(std::size_t(rows));
-    const double day0 = makeDate(2020, 1, 1)->days;
-    std::uint64_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return seed >> 33;
-    };
-    for (int i = 0; i < rows; ++i) {
-        builder.appendRow();
-        builder.setText(0, "SH" + std::to_string(100000 + i));
-        builder.setText(1, std::to_string(600000 + next() % 100000));
-        builder.setText(2, kNames[next() % 4]);
-        builder.setInt(3, int(next() % 3) + 1);
-        builder.setDate(4, DateTime{day0 + double(next() % 2000)});
-        for (int f = 5; f <= 7; ++f)
-            builder.setDecimalUnscaled(f, std::int64_t(next() % 10000000000000ULL));
-        builder.setInt(8, int(next() % 2));
-        builder.setText(9, "备注" + std::to_string(i % 97));
-    }
-    return builder.finish();
+    return bench::makeGridRows(rows, 10000000000000ULL);
 }
 
 // The list's grid over the rows, set up as the list frame sets it up.
