@@ -67,6 +67,19 @@ template<typename Work> void withPg(const QString &connInfo, Work work)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Runs `work` on a SQLite connection of its own.
+template<typename Work> void withSqlite(const QString &path, Work work)
+{
+    const QString name = QStringLiteral("sqliteraw-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        work(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 } // namespace
 
 RawOutcome runRaw(const QString &connInfo, const std::string &sql)
@@ -96,23 +109,11 @@ std::string queryText(const QString &connInfo, const std::string &sql)
 
 void runPgAdmin(const QString &connInfo, const std::string &sql)
 {
-    QString error;
-    const std::optional<PgConnInfo> info = parsePgConnInfo(connInfo, &error);
-    ASSERT_TRUE(info) << error.toStdString();
-    const QString name = QStringLiteral("pgadmin-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(info->host);
-        db.setPort(info->port);
-        db.setDatabaseName(info->dbname);
-        db.setUserName(info->user);
-        db.setConnectOptions(info->connectOptions);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    withPg(connInfo, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
         EXPECT_TRUE(query.exec(QString::fromStdString(sql)))
             << sql << ": " << query.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
 }
 
 namespace {
@@ -128,24 +129,7 @@ const std::pair<const char *, const char *> kSampleUsers[] = {{"admin", "dovarn_
 
 void ServerTest::runSql(const QString &sql, const QVariantList &values) const
 {
-    const QString name = QStringLiteral("runsql-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db;
-        if (isPostgres()) {
-            QString error;
-            const std::optional<PgConnInfo> info = parsePgConnInfo(config.pgConnInfo, &error);
-            ASSERT_TRUE(info) << error.toStdString();
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(info->host);
-            db.setPort(info->port);
-            db.setDatabaseName(info->dbname);
-            db.setUserName(info->user);
-            db.setConnectOptions(info->connectOptions);
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(config.sqlitePath);
-        }
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    const auto run = [&](QSqlDatabase &db) {
         QSqlQuery query(db);
         // Statements without values run unprepared: PostgreSQL prepares no ALTER.
         bool ok = values.isEmpty();
@@ -158,8 +142,11 @@ void ServerTest::runSql(const QString &sql, const QVariantList &values) const
             ok = ok && query.exec();
         }
         EXPECT_TRUE(ok) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase(name);
+    };
+    if (isPostgres())
+        withPg(config.pgConnInfo, run);
+    else
+        withSqlite(config.sqlitePath, run);
 }
 
 void ServerTest::SetUp()
