@@ -7,6 +7,7 @@
 // file in constant-memory mode; run with --benchmark_repetitions to get medians.
 
 #include "bench/support/gridrows.h"
+#include "bench/support/listgrid.h"
 #include "bench/support/offscreenapp.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
@@ -47,39 +48,10 @@ ado::RecordSetPtr makeRows(int rows)
     return bench::makeGridRows(rows, 10000000000000ULL);
 }
 
-// The list's grid over the rows, set up as the list frame sets it up.
-struct ListGrid
-{
-    ui::TADODataSet ds;
-    ui::TDataSource source;
-    ui::TDBGridEh grid;
-
-    explicit ListGrid(const ado::RecordSetPtr &rows)
-    {
-        ds.setEnableBCD(false); // amounts as float fields, as the list has them
-        source.setDataSet(&ds);
-        grid.setDataSource(&source);
-        for (const char *name : kFields) {
-            ui::TColumnEh *column = grid.AddColumn(name);
-            column->setWidth(100);
-            column->setTitleCaption(name);
-        }
-        grid.Column(3)->setKeyList({"1", "2", "3"});
-        grid.Column(3)->setPickList({"上交所", "深交所", "银行间"});
-        grid.Column(8)->setKeyList({"0", "1"});
-        grid.Column(8)->setPickList({"是", "否"});
-        grid.setFrozenCols(4);
-        ds.setRecordset(rows);
-        for (const char *f : {"EN_YFBXJE", "EN_YFLXJE", "EN_SJJE"})
-            ds.FieldByName(f)->setDisplayFormat("#,##0.0000");
-        grid.ColumnFitting().applyPending();
-    }
-};
-
 void BM_ExportExcel_Ours(benchmark::State &state)
 {
     app();
-    ListGrid list(makeRows(kRows));
+    bench::ListGrid list(makeRows(kRows), 100, 4);
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ours.xlsx"));
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // and measured with QFontMetrics.
 
 #include "bench/support/gridrows.h"
+#include "bench/support/listgrid.h"
 #include "bench/support/offscreenapp.h"
 #include "platform/ado/recordset.h"
 #include "platform/rtl/datetime.h"
@@ -37,37 +38,10 @@ ado::RecordSetPtr makeRows(int rows)
     return bench::makeGridRows(rows, 10000000000000ULL);
 }
 
-struct ListGrid
-{
-    ui::TADODataSet ds;
-    ui::TDataSource source;
-    ui::TDBGridEh grid;
-
-    ListGrid()
-    {
-        ds.setEnableBCD(false);
-        source.setDataSet(&ds);
-        grid.setDataSource(&source);
-        for (const char *name : bench::kGridFields) {
-            ui::TColumnEh *column = grid.AddColumn(name);
-            column->setWidth(80);
-            column->setTitleCaption(name);
-        }
-        grid.Column(3)->setKeyList({"1", "2", "3"});
-        grid.Column(3)->setPickList({"上交所", "深交所", "银行间"});
-        grid.Column(8)->setKeyList({"0", "1"});
-        grid.Column(8)->setPickList({"是", "否"});
-        ds.setRecordset(makeRows(kRows));
-        for (const char *f : {"EN_YFBXJE", "EN_YFLXJE", "EN_SJJE"})
-            ds.FieldByName(f)->setDisplayFormat("#,##0.0000");
-        grid.ColumnFitting().applyPending();
-    }
-};
-
 void BM_FitColumns_Ours(benchmark::State &state)
 {
     app();
-    ListGrid list;
+    bench::ListGrid list(makeRows(kRows), 80);
     for (auto _ : state)
         list.grid.ColumnFitting().fitAll();
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -76,7 +50,7 @@ void BM_FitColumns_Ours(benchmark::State &state)
 void BM_FitColumns_NaiveQFontMetrics(benchmark::State &state)
 {
     app();
-    ListGrid list;
+    bench::ListGrid list(makeRows(kRows), 80);
     for (auto _ : state) {
         const QFontMetrics metrics(list.grid.font());
         const ado::RecordSet &rs = *list.ds.Recordset();
