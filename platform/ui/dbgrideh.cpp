@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -21,7 +22,6 @@
 
 namespace ym::ui {
 
-using detail::FrozenView;
 using detail::GridDelegate;
 using detail::GridModel;
 using detail::IndicatorHeader;
@@ -56,13 +56,17 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
     m_indicator->setDefaultSectionSize(RowHeight());
     m_indicator->setMinimumSectionSize(1);
 
-    m_frozen = new FrozenView(this);
-    m_frozen->indicator()->setDefaultSectionSize(RowHeight());
-    m_frozen->indicator()->setMinimumSectionSize(1);
-    m_header->viewport()->installEventFilter(this);
-    m_indicator->viewport()->installEventFilter(this);
+    // The frozen columns' titles: a header of its own over the model's columns (never
+    // its rows), which never scrolls sideways and shows only the frozen columns.
+    m_frozenTitles = new TitleHeader(this, this);
+    m_frozenTitles->setModel(m_model);
+    m_frozenTitles->hide();
+    for (QHeaderView *header : {static_cast<QHeaderView *>(m_header),
+                                static_cast<QHeaderView *>(m_indicator),
+                                static_cast<QHeaderView *>(m_frozenTitles)})
+        header->viewport()->installEventFilter(this);
 
-    for (TitleHeader *header : {m_header, m_frozen->titleHeader()}) {
+    for (TitleHeader *header : {m_header, m_frozenTitles}) {
         connect(header, &QHeaderView::sectionClicked, this,
                 [this](int logical) { guarded(this, [&] { titleClicked(logical); }); });
         connect(header, &QHeaderView::sectionResized, this,
@@ -75,12 +79,12 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
                         if (column->Width() != newSize)
                             applyColumnLayout();
                         else {
-                            TitleHeader *other =
-                                header == m_header ? m_frozen->titleHeader() : m_header;
+                            TitleHeader *other = header == m_header ? m_frozenTitles : m_header;
                             m_applyingLayout = true;
                             other->resizeSection(logical, newSize);
                             m_applyingLayout = false;
                             updateFrozenGeometry();
+                            viewport()->update();
                         }
                     }
                 });
@@ -104,7 +108,7 @@ TDBGridEh::~TDBGridEh()
         disconnect(connection);
     // QWidget's destructor still hides and lays out the headers, after the columns are
     // gone: take the views off the model first.
-    delete std::exchange(m_frozen, nullptr);
+    delete std::exchange(m_frozenTitles, nullptr);
     setModel(nullptr);
     m_columns.clear();
 }
@@ -215,30 +219,22 @@ void TDBGridEh::recordChanged(std::size_t viewPos)
 
 void TDBGridEh::repaintRow(int row)
 {
-    if (!m_frozen || row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    for (QTableView *view :
-         {static_cast<QTableView *>(this), static_cast<QTableView *>(m_frozen)}) {
-        if (!view->isVisible() && view != this)
-            continue;
-        const int y = view->rowViewportPosition(row);
-        const int h = view->rowHeight(row);
-        view->viewport()->update(QRect(0, y, view->viewport()->width(), h));
-        QHeaderView *indicator = view->verticalHeader();
-        indicator->viewport()->update(QRect(0, y, indicator->width(), h));
-    }
+    const int y = rowViewportPosition(row);
+    const int h = rowHeight(row);
+    viewport()->update(QRect(0, y, viewport()->width(), h));
+    m_indicator->viewport()->update(QRect(0, y, m_indicator->width(), h));
 }
 
 void TDBGridEh::Invalidate()
 {
-    if (!m_frozen)
+    if (!m_frozenTitles)
         return;
     viewport()->update();
     m_header->viewport()->update();
     m_indicator->viewport()->update();
-    m_frozen->viewport()->update();
-    m_frozen->titleHeader()->viewport()->update();
-    m_frozen->indicator()->viewport()->update();
+    m_frozenTitles->viewport()->update();
 }
 
 // --- columns ---------------------------------------------------------------------
@@ -394,24 +390,22 @@ void TDBGridEh::applyColumnLayout()
     m_applyingLayout = true;
     const bool resizable = (m_options & dgColumnResize) != 0;
     for (QHeaderView *header : {static_cast<QHeaderView *>(m_header),
-                                static_cast<QHeaderView *>(m_frozen->titleHeader())})
+                                static_cast<QHeaderView *>(m_frozenTitles)})
         header->setSectionResizeMode(resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     applyAutoFit();
     for (int i = 0; i < ColumnCount(); ++i) {
         const TColumnEh *column = Column(i);
         m_header->resizeSection(i, column->Width());
         setColumnHidden(i, !column->Visible());
-        m_frozen->titleHeader()->resizeSection(i, column->Width());
-        m_frozen->setColumnHidden(i, !column->Visible() || i >= m_frozenCols);
+        m_frozenTitles->resizeSection(i, column->Width());
+        m_frozenTitles->setSectionHidden(i, !column->Visible() || i >= m_frozenCols);
     }
     const bool titles = (m_options & dgTitles) != 0;
     const bool indicator = (m_options & dgIndicator) != 0;
     m_header->setVisible(titles);
-    m_frozen->titleHeader()->setVisible(titles);
     m_indicator->setVisible(indicator);
-    m_frozen->indicator()->setVisible(indicator);
     m_header->setFixedHeight(titles ? RowHeight() + 2 : 0);
-    m_frozen->titleHeader()->setFixedHeight(titles ? RowHeight() + 2 : 0);
+    m_frozenTitles->setFixedHeight(titles ? RowHeight() + 2 : 0);
     m_applyingLayout = false;
     updateFrozen();
 }
@@ -441,36 +435,64 @@ void TDBGridEh::applyAutoFit()
 
 void TDBGridEh::updateFrozen()
 {
-    bool any = false;
-    for (int i = 0; i < std::min(m_frozenCols, ColumnCount()); ++i)
-        any = any || Column(i)->Visible();
-    m_frozen->setVisible(any);
-    if (any) {
-        m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    const bool shown = frozenStripWidth() > 0 && (m_options & dgTitles) != 0;
+    m_frozenTitles->setVisible(shown);
+    if (shown) {
         updateFrozenGeometry();
-        m_frozen->raise();
+        m_frozenTitles->raise();
     }
+    viewport()->update();
 }
 
-bool TDBGridEh::underFrozenView(int col, const QRect &rect) const
+int TDBGridEh::frozenStripWidth() const
 {
-    return m_frozen && m_frozen->isVisible() && col < m_frozenCols &&
-           m_frozen->geometry().contains(
-               rect.intersected(viewport()->rect()).translated(viewport()->pos()));
+    int width = 0;
+    for (int i = 0; i < std::min(m_frozenCols, ColumnCount()); ++i) {
+        if (!isColumnHidden(i))
+            width += columnWidth(i);
+    }
+    return std::min(width, viewport()->width());
+}
+
+int TDBGridEh::frozenColumnX(int col) const
+{
+    int x = 0;
+    for (int i = 0; i < col; ++i) {
+        if (!isColumnHidden(i))
+            x += columnWidth(i);
+    }
+    return x;
+}
+
+int TDBGridEh::frozenColumnAt(int x) const
+{
+    if (x < 0 || x >= frozenStripWidth())
+        return -1;
+    int right = 0;
+    for (int i = 0; i < std::min(m_frozenCols, ColumnCount()); ++i) {
+        if (isColumnHidden(i))
+            continue;
+        right += columnWidth(i);
+        if (x < right)
+            return i;
+    }
+    return -1;
+}
+
+bool TDBGridEh::paintedInFrozenStrip(int col) const
+{
+    // A frozen column's scrolled place is never right of its fixed one: once the
+    // strip shows, all the view would paint of it lies under the strip.
+    return col < m_frozenCols && frozenStripWidth() > 0;
 }
 
 void TDBGridEh::updateFrozenGeometry()
 {
-    if (!m_frozen || !m_frozen->isVisible())
+    if (!m_frozenTitles || !m_frozenTitles->isVisible())
         return;
-    int width = m_indicator->isVisible() ? m_indicator->width() : 0;
-    for (int i = 0; i < std::min(m_frozenCols, ColumnCount()); ++i) {
-        if (Column(i)->Visible())
-            width += Column(i)->Width();
-    }
-    const int top = frameWidth();
-    m_frozen->setGeometry(frameWidth(), top, std::min(width, viewport()->width()),
-                          viewport()->height() + (m_header->isVisible() ? m_header->height() : 0));
+    const QRect titles = m_header->geometry();
+    m_frozenTitles->setGeometry(titles.x(), titles.y(),
+                                std::min(frozenStripWidth(), titles.width()), titles.height());
 }
 
 void TDBGridEh::updateGeometries()
@@ -502,11 +524,7 @@ void TDBGridEh::scrollTo(const QModelIndex &index, ScrollHint hint)
         return;
     }
     QTableView::scrollTo(index, hint);
-    int frozenWidth = 0;
-    for (int i = 0; i < std::min(m_frozenCols, ColumnCount()); ++i) {
-        if (Column(i)->Visible())
-            frozenWidth += Column(i)->Width();
-    }
+    const int frozenWidth = frozenStripWidth();
     const int left = visualRect(index).left();
     if (frozenWidth > 0 && left < frozenWidth)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozenWidth);
@@ -523,23 +541,21 @@ TGridCoord TDBGridEh::cellAt(const QPoint &pos) const
 {
     const bool titles = (m_options & dgTitles) != 0;
     const bool indicator = (m_options & dgIndicator) != 0;
-    const QTableView *view = this;
-    if (m_frozen->isVisible() && m_frozen->geometry().contains(pos))
-        view = m_frozen;
-    const QPoint origin = view->viewport()->mapTo(this, QPoint(0, 0));
-    const QPoint local = pos - origin;
+    const QPoint local = pos - viewport()->pos();
     TGridCoord coord;
     if (titles && local.y() < 0 && pos.y() >= frameWidth()) {
         coord.Y = 0;
-    } else if (local.y() >= 0 && local.y() < view->viewport()->height()) {
-        const int row = view->rowAt(local.y());
-        const int top = view->rowAt(0);
+    } else if (local.y() >= 0 && local.y() < viewport()->height()) {
+        const int row = rowAt(local.y());
+        const int top = rowAt(0);
         coord.Y = row < 0 ? -1 : (titles ? 1 : 0) + row - std::max(top, 0);
     }
     if (indicator && local.x() < 0 && pos.x() >= frameWidth()) {
         coord.X = 0;
-    } else if (local.x() >= 0 && local.x() < view->viewport()->width()) {
-        const int column = view->columnAt(local.x());
+    } else if (local.x() >= 0 && local.x() < viewport()->width()) {
+        int column = frozenColumnAt(local.x());
+        if (column < 0)
+            column = columnAt(local.x());
         coord.X = column < 0 ? -1 : column + (indicator ? 1 : 0);
     }
     return coord;
@@ -547,14 +563,29 @@ TGridCoord TDBGridEh::cellAt(const QPoint &pos) const
 
 int TDBGridEh::RecNoAt(const QPoint &pos) const
 {
-    const QTableView *view = this;
-    if (m_frozen->isVisible() && m_frozen->geometry().contains(pos))
-        view = m_frozen;
-    const QPoint local = pos - view->viewport()->mapTo(this, QPoint(0, 0));
-    if (local.y() < 0 || local.y() >= view->viewport()->height())
+    const QPoint local = pos - viewport()->pos();
+    if (local.y() < 0 || local.y() >= viewport()->height())
         return 0;
-    const int row = view->rowAt(local.y());
+    const int row = rowAt(local.y());
     return row < 0 ? 0 : row + 1;
+}
+
+QModelIndex TDBGridEh::indexAt(const QPoint &pos) const
+{
+    const int column = frozenColumnAt(pos.x());
+    if (column < 0)
+        return QTableView::indexAt(pos);
+    const int row = rowAt(pos.y());
+    return row < 0 ? QModelIndex() : m_model->index(row, column);
+}
+
+QRect TDBGridEh::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.column() >= m_frozenCols || isColumnHidden(index.column()) ||
+        frozenStripWidth() == 0)
+        return QTableView::visualRect(index);
+    return QRect(frozenColumnX(index.column()), rowViewportPosition(index.row()),
+                 columnWidth(index.column()), rowHeight(index.row()));
 }
 
 int TDBGridEh::VisibleRowCount() const
@@ -569,6 +600,53 @@ int TDBGridEh::TopRecNo() const
 }
 
 // --- painting --------------------------------------------------------------------
+
+void TDBGridEh::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    paintFrozenStrip(event->region());
+}
+
+void TDBGridEh::paintFrozenStrip(const QRegion &region)
+{
+    const int width = frozenStripWidth();
+    const QRect strip = region.boundingRect() & QRect(0, 0, width, viewport()->height());
+    if (strip.isEmpty() || m_model->rowCount() == 0)
+        return;
+    const int first = rowAt(strip.top());
+    if (first < 0)
+        return;
+    int last = rowAt(strip.bottom());
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    QPainter painter(viewport());
+    painter.setClipRegion(region & strip);
+    // Below the last row the strip shows the viewport's background, not the scrolled
+    // cells' ends.
+    const int bottom = rowViewportPosition(last) + rowHeight(last);
+    if (bottom <= strip.bottom())
+        painter.fillRect(QRect(0, bottom, width, strip.bottom() - bottom + 1),
+                         viewport()->palette().brush(viewport()->backgroundRole()));
+    for (int row = first; row <= last; ++row) {
+        const int y = rowViewportPosition(row);
+        const int h = rowHeight(row);
+        int x = 0;
+        for (int col = 0; col < std::min(m_frozenCols, ColumnCount()) && x < width; ++col) {
+            if (isColumnHidden(col))
+                continue;
+            paintCell(painter, QRect(x, y, columnWidth(col), h), row, col);
+            x += columnWidth(col);
+        }
+    }
+}
+
+void TDBGridEh::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // A sideways scroll moved the strip's pixels along with the rest.
+    if (dx != 0 && frozenStripWidth() > 0)
+        viewport()->update();
+}
 
 QColor TDBGridEh::lineColor() const
 {
@@ -806,19 +884,18 @@ void TDBGridEh::showPopup(const QPoint &globalPos)
 
 bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
 {
-    // The headers' (and the frozen view's) viewports: mouse events surface as the
+    // The headers' viewports: mouse events surface as the
     // grid's events; a press on the indicator moves the cursor to that row.
     auto *source = qobject_cast<QWidget *>(watched);
-    if (!source || !m_frozen)
-        return QTableView::eventFilter(watched, event);
-    const bool header = source != m_frozen->viewport();
+    const bool header = source && m_frozenTitles &&
+                        (source == m_header->viewport() || source == m_indicator->viewport() ||
+                         source == m_frozenTitles->viewport());
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (header) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             setFocus(Qt::MouseFocusReason);
-            const bool onIndicator =
-                source == m_indicator->viewport() || source == m_frozen->indicator()->viewport();
+            const bool onIndicator = source == m_indicator->viewport();
             if (onIndicator && mouse->button() == Qt::LeftButton) {
                 const int row = static_cast<QHeaderView *>(source->parentWidget())
                                     ->logicalIndexAt(mouse->position().toPoint());

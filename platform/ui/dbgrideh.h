@@ -13,8 +13,11 @@
 // painter reads the record set's typed columns directly, through the fields' display
 // formats.
 //
-// Frozen columns are a second view over the same model and selection model laid over
-// the left edge, as in Qt's frozen-column example; it also carries the indicator.
+// Frozen columns are painted by the grid's own view, after the scrolled cells, in a
+// strip at the viewport's left edge that keeps its place when the grid scrolls
+// sideways; a second title header lies over the titles' left end. Clicks, the cursor
+// and cell geometry map that strip to the frozen columns. (A second table view laid
+// over the edge would keep a second row header of its own, rebuilt on every reset.)
 
 #include "platform/ui/cellparams.h"
 #include "platform/ui/column.h"
@@ -41,7 +44,6 @@ class GridModel;
 class GridDelegate;
 class TitleHeader;
 class IndicatorHeader;
-class FrozenView;
 } // namespace detail
 
 enum TDBGridOption : unsigned {
@@ -138,6 +140,10 @@ public:
     TGridCoord MouseCoord(int x, int y) const { return cellAt(QPoint(x, y)); }
     // The record number under a point (1-based); 0 over the titles or below the rows.
     int RecNoAt(const QPoint &pos) const;
+    // The view's cell geometry, in viewport coordinates; frozen columns lie at their
+    // fixed place in the strip.
+    QModelIndex indexAt(const QPoint &pos) const override;
+    QRect visualRect(const QModelIndex &index) const override;
     // The data rows that fit the viewport, and the first record number shown.
     int VisibleRowCount() const;
     int TopRecNo() const;
@@ -190,6 +196,9 @@ protected:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
@@ -199,7 +208,6 @@ private:
     friend class detail::GridDelegate;
     friend class detail::TitleHeader;
     friend class detail::IndicatorHeader;
-    friend class detail::FrozenView;
 
     void columnChanged(TColumnEh *column, bool layout);
     void columnsChanged(); // added, removed or moved
@@ -207,16 +215,23 @@ private:
     void applyAutoFit();
     void updateFrozen();
     void updateFrozenGeometry();
+    // The frozen columns' strip at the viewport's left edge: the visible frozen
+    // columns' widths, no wider than the viewport; 0 without frozen columns.
+    int frozenStripWidth() const;
+    // The frozen column under a viewport x, or -1 outside the strip.
+    int frozenColumnAt(int x) const;
+    // A frozen column's left edge in the strip.
+    int frozenColumnX(int col) const;
+    void paintFrozenStrip(const QRegion &region);
     void resetFromDataSet();
     void syncCurrentFromDataSet();
     void repaintRow(int row);
     void recordChanged(std::size_t viewPos);
     void titleClicked(int logical);
     void paintCell(QPainter &painter, const QRect &rect, int row, int col);
-    // Whether what the viewport shows of a cell of the grid's own view lies wholly
-    // under the frozen columns' view, which paints it: `rect` in the viewport's
-    // coordinates.
-    bool underFrozenView(int col, const QRect &rect) const;
+    // Whether the view leaves a column's cells to the frozen strip, which paints them
+    // at their fixed place.
+    bool paintedInFrozenStrip(int col) const;
     void paintCheckBox(QPainter &painter, const QRect &rect, Qt::CheckState state, bool enabled);
     QColor lineColor() const;
 
@@ -234,7 +249,7 @@ private:
     detail::GridDelegate *m_delegate;
     detail::TitleHeader *m_header;
     detail::IndicatorHeader *m_indicator;
-    detail::FrozenView *m_frozen = nullptr; // made once the model is set
+    detail::TitleHeader *m_frozenTitles = nullptr; // over the titles' left end
     unsigned m_options;
     unsigned m_optionsEh;
     bool m_flat = false;

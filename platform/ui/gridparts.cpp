@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 namespace ym::ui::detail {
 
@@ -118,8 +117,8 @@ GridDelegate::GridDelegate(TDBGridEh *grid)
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
-    // The grid's own view leaves the frozen columns to the view laid over them.
-    if (option.widget == m_grid && m_grid->underFrozenView(index.column(), option.rect))
+    // The frozen columns are painted at their fixed place after the scrolled ones.
+    if (m_grid->paintedInFrozenStrip(index.column()))
         return;
     m_grid->paintCell(*painter, option.rect, index.row(), index.column());
 }
@@ -248,73 +247,6 @@ void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int log
     painter->setBrush(pal.color(QPalette::ButtonText));
     painter->drawPolygon(triangle);
     painter->restore();
-}
-
-// --- FrozenView ------------------------------------------------------------------
-
-FrozenView::FrozenView(TDBGridEh *grid)
-    : QTableView(grid)
-    , m_grid(grid)
-    , m_header(new TitleHeader(grid, this))
-    , m_indicator(new IndicatorHeader(grid, this))
-{
-    setHorizontalHeader(m_header);
-    detachTitleSelection(*this);
-    setVerticalHeader(m_indicator);
-    setModel(grid->model());
-    setSelectionModel(grid->selectionModel());
-    setItemDelegate(grid->itemDelegate());
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setShowGrid(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(grid->verticalScrollMode());
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    viewport()->installEventFilter(grid);
-    m_header->viewport()->installEventFilter(grid);
-    m_indicator->viewport()->installEventFilter(grid);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, grid->verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    connect(grid->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    hide();
-}
-
-void FrozenView::mousePressEvent(QMouseEvent *event)
-{
-    m_grid->setFocus(Qt::MouseFocusReason);
-    QTableView::mousePressEvent(event);
-    m_grid->firePress(viewport(), event);
-}
-
-void FrozenView::mouseReleaseEvent(QMouseEvent *event)
-{
-    QTableView::mouseReleaseEvent(event);
-    m_grid->fireRelease(viewport(), event);
-}
-
-void FrozenView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    QTableView::mouseDoubleClickEvent(event);
-    m_grid->fireDoubleClick(viewport(), event);
-}
-
-void FrozenView::contextMenuEvent(QContextMenuEvent *event)
-{
-    m_grid->showPopup(event->globalPos());
-    event->accept();
-}
-
-void FrozenView::scrollTo(const QModelIndex &index, ScrollHint hint)
-{
-    // Only ever vertically, and the grid does that for both views.
-    (void)index;
-    (void)hint;
 }
 
 } // namespace ym::ui::detail

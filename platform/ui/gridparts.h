@@ -1,7 +1,7 @@
 #pragma once
 
-// The inner parts of TDBGridEh: its model, cell painter, title and indicator headers
-// and the frozen-column view. Only dbgrideh.cpp uses them.
+// The inner parts of TDBGridEh: its model, cell painter, and title and indicator
+// headers. Only dbgrideh.cpp uses them.
 
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
@@ -87,29 +87,6 @@ protected:
 
 private:
     TDBGridEh *m_grid;
-};
-
-// The leading frozen columns: a second view over the grid's model and selection
-// model laid over the grid's left edge. It never takes the focus and never scrolls
-// sideways; its vertical scrolling follows the grid's.
-class FrozenView final : public QTableView
-{
-public:
-    explicit FrozenView(TDBGridEh *grid);
-    TitleHeader *titleHeader() const { return m_header; }
-    IndicatorHeader *indicator() const { return m_indicator; }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void scrollTo(const QModelIndex &index, ScrollHint hint) override;
-
-private:
-    TDBGridEh *m_grid;
-    TitleHeader *m_header;
-    IndicatorHeader *m_indicator;
 };
 
 } // namespace ym::ui::detail

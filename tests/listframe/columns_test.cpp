@@ -257,15 +257,10 @@ TEST_F(PaintTest, NarrowCheckBoxFillsTheColumn)
     check->setWidth(9);
     frame->SelectedIDs()->Add(Variant(10));
     const QImage image = shot();
-    // The frozen view shows the check column; its cell's left and right edges are the
-    // box's black frame.
-    QTableView *frozen = nullptr;
-    for (QTableView *candidate : grid()->findChildren<QTableView *>())
-        if (candidate != grid() && candidate->isVisible())
-            frozen = candidate;
-    ASSERT_NE(frozen, nullptr);
-    const QRect rect = frozen->visualRect(frozen->model()->index(1, 0));
-    const QPoint topLeft = frozen->viewport()->mapTo(grid(), rect.topLeft());
+    // The check column is frozen; its cell's left and right edges are the box's black
+    // frame.
+    const QRect rect = grid()->visualRect(grid()->model()->index(1, 0));
+    const QPoint topLeft = grid()->viewport()->mapTo(grid(), rect.topLeft());
     const int midY = topLeft.y() + rect.height() / 2;
     // A box narrower than 13 pixels starts at the cell's left edge.
     EXPECT_LT(image.pixelColor(topLeft.x(), midY).lightness(), 60);

@@ -92,20 +92,13 @@ protected:
     ym::ui::TDBGridEh *grid() const { return frame->DBGridEh1; }
     int currentId() const { return int(frame->GetCurrentNodeID().asInt()); }
 
-    // The centre of a data cell (0-based record and column), in the coordinates of the
-    // widget that shows it (the frozen view for frozen columns), and that widget.
+    // The centre of a data cell (0-based record and column), scrolled into sight, in
+    // the coordinates of the grid's viewport, and that viewport.
     std::pair<QWidget *, QPoint> cell(int row, int column) const
     {
-        QTableView *view = grid();
-        if (column < grid()->FrozenCols()) {
-            for (QTableView *candidate : grid()->findChildren<QTableView *>()) {
-                if (candidate != grid() && candidate->isVisible())
-                    view = candidate;
-            }
-        }
-        static_cast<QTableView *>(grid())->scrollTo(grid()->model()->index(row, column));
-        const QRect rect = view->visualRect(view->model()->index(row, column));
-        return {view->viewport(), rect.center()};
+        const QModelIndex index = grid()->model()->index(row, column);
+        static_cast<QTableView *>(grid())->scrollTo(index);
+        return {grid()->viewport(), grid()->visualRect(index).center()};
     }
 
     void click(int row, int column, Qt::KeyboardModifiers mods = {},
