@@ -13,12 +13,14 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace ym::ui {
@@ -334,8 +336,43 @@ TEST_F(GridTest, FrozenColumnsStayWhenTheGridScrollsSideways)
     EXPECT_NE(image.pixelColor(x, y), kGreen);
 }
 
-// The frozen columns' view paints its cells; the grid's own view, lying under it,
-// does not paint them a second time, scrolled sideways or not.
+// What the window shows (its backing store, where a scroll moves pixels rather than
+// painting them again), step by step while the grid scrolls sideways: the frozen
+// column stays whole at its place, and the scrolled columns pass under it.
+TEST_F(GridTest, TheScreenKeepsTheFrozenColumnWhileScrollingSideways)
+{
+    grid->OnGetCellParams = [&](TDBGridEh &, TColumnEh &column, TCellParams &params) {
+        if (&column == id)
+            params.Background = kGreen;
+        else if (&column == name)
+            params.Background = kBlue;
+    };
+    grid->resize(220, 300);
+    grid->setFrozenCols(1);
+    QApplication::processEvents();
+    auto screen = [&] { return form.screen()->grabWindow(form.winId()).toImage(); };
+    // The top pixel row of a record, above any text.
+    const QRect cell = grid->visualRect(model()->index(5, 0));
+    const int y = grid->viewport()->mapTo(grid, cell.topLeft()).y() + 1;
+    const int left = grid->viewport()->pos().x();
+    const int idWidth = grid->columnWidth(0), nameWidth = grid->columnWidth(1);
+    QScrollBar *bar = grid->horizontalScrollBar();
+    ASSERT_GT(std::min(bar->maximum(), nameWidth), 60);
+    for (int value = 7; value <= 56; value += 7) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        QApplication::processEvents();
+        const QImage image = screen();
+        for (const int x : {2, idWidth / 2, idWidth - 3}) { // across the frozen column
+            EXPECT_EQ(image.pixelColor(left + x, y), kGreen) << x;
+        }
+        // The name column now starts `value` pixels under the strip.
+        EXPECT_EQ(image.pixelColor(left + idWidth + 2, y), kBlue);
+    }
+}
+
+// The frozen columns are painted once, in the strip: the grid's view does not paint
+// them a second time at their scrolled place, scrolled sideways or not.
 TEST_F(GridTest, FrozenCellsArePaintedOnce)
 {
     std::map<std::pair<int, int>, int> paints; // (column, record) -> times painted
