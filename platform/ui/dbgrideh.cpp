@@ -61,9 +61,9 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
     m_frozenTitles = new TitleHeader(this, this);
     m_frozenTitles->setModel(m_model);
     m_frozenTitles->hide();
-    for (QHeaderView *header : {static_cast<QHeaderView *>(m_header),
-                                static_cast<QHeaderView *>(m_indicator),
-                                static_cast<QHeaderView *>(m_frozenTitles)})
+    for (QHeaderView *header :
+         {static_cast<QHeaderView *>(m_header), static_cast<QHeaderView *>(m_indicator),
+          static_cast<QHeaderView *>(m_frozenTitles)})
         header->viewport()->installEventFilter(this);
 
     for (TitleHeader *header : {m_header, m_frozenTitles}) {
@@ -389,8 +389,8 @@ void TDBGridEh::applyColumnLayout()
 {
     m_applyingLayout = true;
     const bool resizable = (m_options & dgColumnResize) != 0;
-    for (QHeaderView *header : {static_cast<QHeaderView *>(m_header),
-                                static_cast<QHeaderView *>(m_frozenTitles)})
+    for (QHeaderView *header :
+         {static_cast<QHeaderView *>(m_header), static_cast<QHeaderView *>(m_frozenTitles)})
         header->setSectionResizeMode(resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     applyAutoFit();
     for (int i = 0; i < ColumnCount(); ++i) {
@@ -621,12 +621,6 @@ void TDBGridEh::paintFrozenStrip(const QRegion &region)
         last = m_model->rowCount() - 1;
     QPainter painter(viewport());
     painter.setClipRegion(region & strip);
-    // Below the last row the strip shows the viewport's background, not the scrolled
-    // cells' ends.
-    const int bottom = rowViewportPosition(last) + rowHeight(last);
-    if (bottom <= strip.bottom())
-        painter.fillRect(QRect(0, bottom, width, strip.bottom() - bottom + 1),
-                         viewport()->palette().brush(viewport()->backgroundRole()));
     for (int row = first; row <= last; ++row) {
         const int y = rowViewportPosition(row);
         const int h = rowHeight(row);
@@ -884,8 +878,8 @@ void TDBGridEh::showPopup(const QPoint &globalPos)
 
 bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
 {
-    // The headers' viewports: mouse events surface as the
-    // grid's events; a press on the indicator moves the cursor to that row.
+    // The headers' viewports: mouse events surface as the grid's events; a press on
+    // the indicator moves the cursor to that row.
     auto *source = qobject_cast<QWidget *>(watched);
     const bool header = source && m_frozenTitles &&
                         (source == m_header->viewport() || source == m_indicator->viewport() ||
