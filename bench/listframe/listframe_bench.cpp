@@ -4,7 +4,7 @@
 // as soon as it is up). Each beside the same job done the naive Qt way: a
 // QStandardItemModel behind a QSortFilterProxyModel in a QTableView, with a checkable
 // first column for the selection. Runs on the offscreen platform; a repaint paints the
-// grid's viewport (and the frozen columns' view over it) synchronously into the
+// grid's viewport (the frozen columns with it) synchronously into the
 // backing store, and every case that repaints counts the paint events it caused.
 
 #include "listframe/baselistframe.h"
@@ -172,16 +172,9 @@ struct OurList : AppFirst
     {
         return *frame.FindColumn(QString::fromLatin1(field), false);
     }
-    // The frozen columns' view lies over the grid's viewport: repainting the viewport
-    // paints both.
+    // The grid's viewport paints the frozen columns too.
     void repaint() { frame.DBGridEh1->viewport()->repaint(); }
-    std::vector<QWidget *> viewports()
-    {
-        std::vector<QWidget *> out{frame.DBGridEh1->viewport()};
-        for (QTableView *child : frame.DBGridEh1->findChildren<QTableView *>())
-            out.push_back(child->viewport());
-        return out;
-    }
+    std::vector<QWidget *> viewports() { return {frame.DBGridEh1->viewport()}; }
 };
 
 // The same list the naive way: every cell a QStandardItem holding its shown text (the

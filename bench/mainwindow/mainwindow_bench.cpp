@@ -113,8 +113,7 @@ ym::listframe::TBaseListFrame &frame()
     return *bench().window->CurrentFrame();
 }
 
-// The frozen columns' view lies over the grid's viewport: repainting the viewport
-// paints both.
+// The grid's viewport paints the frozen columns too.
 void repaintGrid()
 {
     frame().DBGridEh1->viewport()->repaint();
@@ -122,11 +121,7 @@ void repaintGrid()
 
 std::vector<QWidget *> gridViewports()
 {
-    ym::ui::TDBGridEh *grid = frame().DBGridEh1;
-    std::vector<QWidget *> out{grid->viewport()};
-    for (QTableView *child : grid->findChildren<QTableView *>())
-        out.push_back(child->viewport());
-    return out;
+    return {frame().DBGridEh1->viewport()};
 }
 
 // --- the yardsticks: the server's answer and the rowset reading

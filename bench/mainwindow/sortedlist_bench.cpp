@@ -180,19 +180,12 @@ ui::TADODataSet &dataSetOf(TfrmDovarn &w)
     return *frameOf(w).dsData->DataSet();
 }
 
-// The grid's viewports: its own and the frozen columns' view.
+// The grid's viewport, which paints the frozen columns too.
 std::vector<QWidget *> viewportsOf(TfrmDovarn &w)
 {
-    ui::TDBGridEh *grid = frameOf(w).DBGridEh1;
-    std::vector<QWidget *> out{grid->viewport()};
-    for (QTableView *child : grid->findChildren<QTableView *>())
-        if (child->isVisible())
-            out.push_back(child->viewport());
-    return out;
+    return {frameOf(w).DBGridEh1->viewport()};
 }
 
-// The frozen columns' view lies over the grid's viewport: repainting the viewport
-// paints both.
 void repaintGrid(TfrmDovarn &w)
 {
     frameOf(w).DBGridEh1->viewport()->repaint();

@@ -69,8 +69,27 @@ private:
     std::vector<ado::Bookmark> m_rows;
 };
 
-// The model in a table view laid out like the grid: the same size, column widths and
-// row height.
+// A header of a fixed thickness that never measures its sections' texts, as the
+// grid's: Qt's own header measures a few hundred of them whenever the view lays out.
+class FixedHeader final : public QHeaderView
+{
+public:
+    FixedHeader(Qt::Orientation orientation, int thickness)
+        : QHeaderView(orientation)
+        , m_thickness(thickness)
+    {}
+    QSize sizeHint() const override
+    {
+        return orientation() == Qt::Horizontal ? QSize(length(), m_thickness)
+                                               : QSize(m_thickness, length());
+    }
+
+private:
+    int m_thickness;
+};
+
+// The model in a table view laid out like the grid: the same size, column widths, row
+// height, title height and row header width.
 struct ColumnarView
 {
     ColumnarModel model;
@@ -80,6 +99,8 @@ struct ColumnarView
                  QSize size, int rowHeight)
         : model(std::move(rows), std::move(fields))
     {
+        view.setHorizontalHeader(new FixedHeader(Qt::Horizontal, rowHeight + 2));
+        view.setVerticalHeader(new FixedHeader(Qt::Vertical, 12));
         view.setModel(&model);
         view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view.verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -90,7 +111,15 @@ struct ColumnarView
         view.resize(size);
         view.show();
     }
-    void repaint() { view.viewport()->repaint(); }
+    // What the list does after a new set of rows: the view lays out again (the scroll
+    // bars' range, and the vertical one shown or hidden) before its viewport paints. A
+    // table view would otherwise put the layout off to the event loop, which the
+    // benchmarks never run for the yardstick, and paint under stale scroll bars.
+    void repaint()
+    {
+        view.doItemsLayout();
+        view.viewport()->repaint();
+    }
 };
 
 } // namespace ym::bench

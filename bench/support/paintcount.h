@@ -1,7 +1,7 @@
 #pragma once
 
 // Proof that a benchmark's "repaint" painted: counts the paint events of the widgets
-// it watches (a grid's viewport, a frozen view's viewport) and fails the benchmark
+// it watches (a grid's viewport, a table view's) and fails the benchmark
 // when the timed loop painted nothing.
 
 #include <QEvent>
