@@ -9,6 +9,7 @@
 // writing alone, and add, edit and delete. The SQLite database is generated once
 // beside the benchmark binary and reused by later runs.
 
+#include "host/server/administration.h"
 #include "host/server/connection.h"
 #include "host/server/rows.h"
 #include "host/server/sample.h"
@@ -292,13 +293,18 @@ PgBench &pgBench()
         config.backend = ServerConfig::Backend::PostgreSQL;
         config.pgConnInfo = QString::fromStdString(own);
         config.sampleOnCreate = false;
+        // Opening never changes a PostgreSQL database: the schema is the
+        // administrator's init (run again it changes nothing).
+        if (const AdminOutcome init = initDatabase(config, false); !init.ok) {
+            p.error = init.text.toStdString();
+            return p;
+        }
         QString error;
         p.server = Server::open(config, &error);
         if (!p.server) {
             p.error = error.toStdString();
             return p;
         }
-        p.server->setCurrentUser(QStringLiteral("admin"));
         p.bare.reset(PQconnectdb(own.c_str()));
         // The same memory for sorting as the list's own transaction.
         PQclear(PQexec(p.bare.get(), "SET work_mem = '256MB'"));
