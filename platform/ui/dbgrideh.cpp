@@ -444,39 +444,21 @@ void TDBGridEh::updateFrozen()
     viewport()->update();
 }
 
+// The frozen titles' header holds the strip's layout: the frozen columns' sections at
+// their fixed places, every other section hidden.
 int TDBGridEh::frozenStripWidth() const
 {
-    int width = 0;
-    for (int i = 0; i < std::min(m_frozenCols, ColumnCount()); ++i) {
-        if (!isColumnHidden(i))
-            width += columnWidth(i);
-    }
-    return std::min(width, viewport()->width());
+    return m_frozenTitles ? std::min(m_frozenTitles->length(), viewport()->width()) : 0;
 }
 
 int TDBGridEh::frozenColumnX(int col) const
 {
-    int x = 0;
-    for (int i = 0; i < col; ++i) {
-        if (!isColumnHidden(i))
-            x += columnWidth(i);
-    }
-    return x;
+    return m_frozenTitles->sectionPosition(col);
 }
 
 int TDBGridEh::frozenColumnAt(int x) const
 {
-    if (x < 0 || x >= frozenStripWidth())
-        return -1;
-    int right = 0;
-    for (int i = 0; i < std::min(m_frozenCols, ColumnCount()); ++i) {
-        if (isColumnHidden(i))
-            continue;
-        right += columnWidth(i);
-        if (x < right)
-            return i;
-    }
-    return -1;
+    return x >= 0 && x < frozenStripWidth() ? m_frozenTitles->logicalIndexAt(x) : -1;
 }
 
 bool TDBGridEh::paintedInFrozenStrip(int col) const
