@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace ym::ui {
@@ -75,6 +76,19 @@ struct GridTest : ::testing::Test
     {
         const QRect r = grid->visualRect(model()->index(row, col));
         return grid->viewport()->mapTo(grid, r.center());
+    }
+
+    // How many pixels of a data cell in a shot of the grid pass `test`.
+    int cellPixels(const QImage &image, int row, int col,
+                   const std::function<bool(QRgb)> &test) const
+    {
+        const QRect r =
+            grid->visualRect(model()->index(row, col)).translated(grid->viewport()->pos());
+        int n = 0;
+        for (int x = r.left(); x < r.right(); ++x)
+            for (int y = r.top(); y < r.bottom(); ++y)
+                n += test(image.pixel(x, y));
+        return n;
     }
 
     QPoint viewportPoint(int row, int col) const
@@ -208,12 +222,7 @@ TEST_F(GridTest, CellParamsSeeThePaintedRecordAndColourIt)
     EXPECT_EQ(image.pixelColor(even.x() + 35, even.y()), kRed);
     EXPECT_NE(image.pixelColor(odd.x() + 35, odd.y()), kRed);
     // The text of the even row is drawn in the chosen colour.
-    bool blueText = false;
-    const QRect cell = grid->visualRect(model()->index(1, 1)).translated(grid->viewport()->pos());
-    for (int x = cell.left(); x < cell.right(); ++x)
-        for (int y = cell.top(); y < cell.bottom(); ++y)
-            blueText = blueText || image.pixelColor(x, y) == kBlue;
-    EXPECT_TRUE(blueText);
+    EXPECT_GT(cellPixels(image, 1, 1, [](QRgb pixel) { return pixel == kBlue.rgb(); }), 0);
     image.save("/tmp/ui-grid-cellparams.png");
 }
 
@@ -263,13 +272,7 @@ TEST_F(GridTest, CheckBoxesShowTheStateAndANarrowColumnIsFilled)
     };
     const QColor tick = grid->palette().color(QPalette::Text);
     auto tickPixels = [&](const QImage &image, int row, int col) {
-        const QRect r =
-            grid->visualRect(model()->index(row, col)).translated(grid->viewport()->pos());
-        int n = 0;
-        for (int x = r.left(); x < r.right(); ++x)
-            for (int y = r.top(); y < r.bottom(); ++y)
-                n += image.pixelColor(x, y).rgb() == tick.rgb();
-        return n;
+        return cellPixels(image, row, col, [&](QRgb pixel) { return pixel == tick.rgb(); });
     };
     ds.setRecNo(10); // keep the highlight away from the rows looked at
     QImage image = shot();
@@ -400,13 +403,8 @@ TEST_F(GridTest, FrozenCellsArePaintedOnce)
 TEST_F(GridTest, WithoutDefaultDrawingTheHandlerPaintsTheText)
 {
     auto textPixels = [&](const QImage &image, int row, int col) {
-        const QRect r =
-            grid->visualRect(model()->index(row, col)).translated(grid->viewport()->pos());
-        int n = 0;
-        for (int x = r.left(); x < r.right(); ++x)
-            for (int y = r.top(); y < r.bottom(); ++y)
-                n += qGray(image.pixel(x, y)) < 128; // dark text on the light background
-        return n;
+        // Dark text on the light background.
+        return cellPixels(image, row, col, [](QRgb pixel) { return qGray(pixel) < 128; });
     };
     grid->OnDrawColumnCell = [&](TDBGridEh &, QPainter &canvas, const QRect &rect, int,
                                  TColumnEh &column, TGridDrawState) {
