@@ -48,49 +48,6 @@ const Decimal kMaxAmount{999999999999999, 4}; // 99999999999.9999
 
 namespace {
 
-// The value of one numeric character reference ("#65", "#x41"); nullopt when it is
-// not one.
-std::optional<char32_t> characterReference(std::string_view name)
-{
-    const bool hex = name.size() > 1 && name[1] == 'x';
-    const std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8)
-        return std::nullopt;
-    char32_t value = 0;
-    for (const char c : digits) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-    }
-    return value;
-}
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Expands the references of a text as XML 1.0 defines them: the five predefined
 // entities and character references to XML characters. Anything else, a raw "<" and
 // a character XML forbids are refused; `where` names the place in the message
@@ -126,12 +83,12 @@ std::string expandStrictly(std::string_view raw, const std::string &where)
         else if (name == "apos")
             out += '\'';
         else if (!name.empty() && name[0] == '#') {
-            const std::optional<char32_t> value = characterReference(name);
+            const std::optional<char32_t> value = ado::detail::numericReference(name);
             if (!value)
                 badParameter(where + "含有无效的字符引用" + quoted(reference));
             if (!isXmlChar(*value))
                 badParameter(where + "含有字符引用" + reference + "，它指向 XML 不允许的字符");
-            appendUtf8(out, *value);
+            ado::detail::appendUtf8(out, *value);
         } else {
             badParameter(where + "含有未定义的实体" + quoted(reference));
         }

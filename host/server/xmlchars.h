@@ -4,6 +4,8 @@
 // U+E000 to U+FFFD and U+10000 to U+10FFFF, as valid UTF-8. Parameter documents are
 // refused when they hold anything else; answers never carry anything else.
 
+#include "platform/ado/xmltext.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,12 +13,8 @@
 
 namespace ym::server {
 
-// Whether a code point is an XML 1.0 character.
-constexpr bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
+// Whether a code point is an XML 1.0 character: the rowset reader's own test.
+using ado::detail::isXmlChar;
 
 // Decodes the UTF-8 sequence at text[i], its length in *length (1 for a byte that
 // starts no valid sequence). Nullopt for invalid UTF-8: bad lead or continuation

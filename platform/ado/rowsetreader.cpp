@@ -1373,7 +1373,6 @@ std::optional<std::string> toUtf8(std::string_view xml, std::size_t &start)
     auto unit = [&](std::size_t k) -> char32_t {
         return little ? at(k) | (at(k + 1) << 8) : (at(k) << 8) | at(k + 1);
     };
-    char buf[4];
     for (; i < xml.size(); i += 2) {
         char32_t c = unit(i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 3 < xml.size() && unit(i + 2) >= 0xDC00 &&
@@ -1384,7 +1383,7 @@ std::optional<std::string> toUtf8(std::string_view xml, std::size_t &start)
             const detail::TextPlace place = detail::placeOf(out, out.size());
             throw RowsetError("a lone UTF-16 surrogate", {}, 0, place.line, place.column);
         }
-        out.append(buf, static_cast<std::size_t>(detail::putUtf8(buf, c) - buf));
+        detail::appendUtf8(out, c);
     }
     return out;
 }

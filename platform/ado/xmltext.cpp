@@ -4,16 +4,6 @@
 
 namespace ym::ado::detail {
 
-namespace {
-
-bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-} // namespace
-
 std::string undefinedReferenceMessage(std::string_view ref)
 {
     return "'&" + std::string(ref) +
@@ -40,6 +30,14 @@ std::optional<char32_t> referencedChar(std::string_view ref)
         return U'\'';
     if (ref == "quot")
         return U'"';
+    const std::optional<char32_t> c = numericReference(ref);
+    if (!c || *c == 0 || (*c >= 0x20 && !isXmlChar(*c)))
+        return std::nullopt;
+    return c;
+}
+
+std::optional<char32_t> numericReference(std::string_view ref)
+{
     if (ref.size() < 2 || ref[0] != '#')
         return std::nullopt;
     const bool hex = ref[1] == 'x';
@@ -59,8 +57,6 @@ std::optional<char32_t> referencedChar(std::string_view ref)
             return std::nullopt;
         c = c * (hex ? 16 : 10) + v;
     }
-    if (c == 0 || (c >= 0x20 && !isXmlChar(c)))
-        return std::nullopt;
     return c;
 }
 
@@ -82,6 +78,12 @@ char *putUtf8(char *out, char32_t c)
         *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    char buf[4];
+    out.append(buf, static_cast<std::size_t>(putUtf8(buf, c) - buf));
 }
 
 std::optional<TextFault> findTextFault(std::string_view text)

@@ -1,8 +1,9 @@
 #pragma once
 
-// The character level of XML 1.0 as the rowset reader checks it (internal to
-// platform/ado): UTF-8 sequences, the characters XML allows, character and entity
-// references, and the line and column of a byte offset for error messages.
+// The character level of XML 1.0 as the rowset reader checks it: UTF-8 sequences,
+// the characters XML allows, character and entity references, and the line and
+// column of a byte offset for error messages. The server's parameter documents are
+// read with the same pieces.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,14 @@
 #include <string_view>
 
 namespace ym::ado::detail {
+
+// Whether a code point is an XML 1.0 character: tab, line feed, carriage return,
+// U+0020 to U+D7FF, U+E000 to U+FFFD and U+10000 to U+10FFFF.
+constexpr bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 // The length of the valid UTF-8 sequence of an XML character at p (p < end, *p >=
 // 0x80); 0 for an invalid sequence (overlong, surrogate, above U+10FFFF, cut) and
@@ -44,6 +53,10 @@ inline std::size_t utf8CharLength(const char *p, const char *end)
     return 0;
 }
 
+// The code point a numeric character reference's text ("#65", "#x41") names,
+// whatever it is (at most 8 digits); nullopt when the text is no such reference.
+std::optional<char32_t> numericReference(std::string_view ref);
+
 // The character that a reference's text between '&' and ';' stands for: the five
 // predefined entities and decimal or hexadecimal character references. nullopt for
 // anything else (undefined entities, &#0;, surrogates, U+FFFE, U+FFFF, above
@@ -60,6 +73,8 @@ std::string undefinedReferenceMessage(std::string_view ref);
 
 // Writes the UTF-8 form of `c` at `out` and answers the end.
 char *putUtf8(char *out, char32_t c);
+// Appends the UTF-8 form of `c`.
+void appendUtf8(std::string &out, char32_t c);
 
 // The first fault at character level in `text`: a byte that starts no valid UTF-8
 // sequence, a character XML does not allow, or a reference that is undefined or
