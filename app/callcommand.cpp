@@ -68,19 +68,15 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         else
             options.user = value;
     }
-    if (database && pg) {
-        err << "dovarn-host call: --database and --pg exclude each other\n";
-        return std::nullopt;
-    }
-    if (pg && user) {
-        err << "dovarn-host call: " << UserWithPgRefusal << "\n";
+    const QString conflict = completeConnection(options.config, options.user, pg, database, user);
+    if (!conflict.isEmpty()) {
+        err << "dovarn-host call: " << conflict.toStdString() << "\n";
         return std::nullopt;
     }
     if (positional.size() != 2) {
         err << "dovarn-host call: expected METHOD and PARAMS\n";
         return std::nullopt;
     }
-    completeConnection(options.config, options.user, pg, database, user);
     options.method = positional[0];
     options.params = positional[1];
     return options;

@@ -72,10 +72,12 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         user = user || a == u"--user";
         *target = arguments[++i];
     }
-    const char *wrong = database && pg           ? "--database and --pg exclude each other"
-                        : pg && user             ? UserWithPgRefusal
-                        : positional.size() != 1 ? "expected one FILE.xlsx"
-                                                 : nullptr;
+    const QString conflict = completeConnection(options.config, options.user, pg, database, user);
+    if (!conflict.isEmpty()) {
+        err << "dovarn-host history: " << conflict.toStdString() << "\n";
+        return std::nullopt;
+    }
+    const char *wrong = positional.size() != 1 ? "expected one FILE.xlsx" : nullptr;
     options.from = QDate::fromString(from, Qt::ISODate);
     options.to = QDate::fromString(to, Qt::ISODate);
     if (wrong == nullptr && (!options.from.isValid() || !options.to.isValid()))
@@ -86,7 +88,6 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         err << "dovarn-host history: " << wrong << "\n";
         return std::nullopt;
     }
-    completeConnection(options.config, options.user, pg, database, user);
     options.path = positional.front();
     return options;
 }

@@ -60,15 +60,9 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
             user = true;
         *target = arguments[++i];
     }
-    if (database && pg) {
-        *error = QStringLiteral("--database and --pg exclude each other");
+    *error = completeConnection(options.config, options.user, pg, database, user);
+    if (!error->isEmpty())
         return std::nullopt;
-    }
-    if (pg && user) {
-        *error = QString::fromLatin1(UserWithPgRefusal);
-        return std::nullopt;
-    }
-    completeConnection(options.config, options.user, pg, database, user);
     return options;
 }
 

@@ -91,19 +91,14 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
         user = user || a == u"--user";
         *target = arguments[++i];
     }
-    if (!database.isEmpty() && !pg.isEmpty()) {
-        *error = QStringLiteral("--database and --pg exclude each other");
-        return std::nullopt;
-    }
-    if (!pg.isEmpty() && user) {
-        *error = QString::fromLatin1(UserWithPgRefusal);
-        return std::nullopt;
-    }
     options.config.pgConnInfo = pg;
     options.config.sqlitePath = database;
     // As in the window: a report that creates the database makes its login user the
     // one who holds every right on it, and acts as that user by default.
-    completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(), user);
+    *error =
+        completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(), user);
+    if (!error->isEmpty())
+        return std::nullopt;
 
     if (options.market.isEmpty()) {
         *error = QStringLiteral("--market is missing");

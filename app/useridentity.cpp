@@ -24,18 +24,23 @@ QString osLoginName()
     return QString::fromStdString(os::accountName());
 }
 
-void completeConnection(server::ServerConfig &config, QString &user, bool pg, bool databaseGiven,
-                        bool userGiven)
+QString completeConnection(server::ServerConfig &config, QString &user, bool pg, bool databaseGiven,
+                           bool userGiven)
 {
+    if (pg && databaseGiven)
+        return QStringLiteral("--database and --pg exclude each other");
+    if (pg && userGiven)
+        return QString::fromLatin1(UserWithPgRefusal);
     config.backend =
         pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
     if (pg)
-        return;
+        return {};
     if (!databaseGiven)
         config.sqlitePath = server::Server::defaultSqlitePath();
     config.creator = osLoginName();
     if (!userGiven)
         user = config.creator;
+    return {};
 }
 
 } // namespace ym::app

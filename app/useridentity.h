@@ -20,9 +20,10 @@ QString osLoginName();
 // Completes the connection a command line chose: on the embedded database the
 // default file unless --database named one, and the login name as the creator of a
 // new file and, unless --user named one, as the user. On PostgreSQL nothing: the
-// server says who the user is.
-void completeConnection(server::ServerConfig &config, QString &user, bool pg, bool databaseGiven,
-                        bool userGiven);
+// server says who the user is. Answers why the options do not fit together
+// (--database with --pg, or --user with --pg), empty when they do.
+QString completeConnection(server::ServerConfig &config, QString &user, bool pg, bool databaseGiven,
+                           bool userGiven);
 
 // Why --user and --pg exclude each other, for every command that takes both.
 extern const char *const UserWithPgRefusal;
