@@ -17,6 +17,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,17 +88,17 @@ void BM_SortCodeThenDate(benchmark::State &state)
     sortBench(state, "L_SCLB, D_WYRQ DESC");
 }
 
-// Typing into the code box: each filter narrows the one before ("a", "ab", "abc"), the
-// list unsorted (range 1 = 0) or sorted by default date, newest first (1).
-void BM_FilterLikePrefix(benchmark::State &state)
+// Typing: each filter narrows the one before, the list unsorted (range 1 = 0) or
+// sorted by default date, newest first (1).
+void typingBench(benchmark::State &state, std::initializer_list<const char *> typed)
 {
     const RecordSetPtr rs = data(state.range(0)).rs->clone();
     if (state.range(1))
         rs->setSort("D_WYRQ DESC");
     std::size_t rows = 0;
     for (auto _ : state) {
-        for (const char *typed : {"VC_ZQDM like 'a%'", "VC_ZQDM like 'ab%'", "VC_ZQDM like 'abc%'"})
-            rs->setFilter(typed);
+        for (const char *filter : typed)
+            rs->setFilter(filter);
         state.PauseTiming();
         rows = rs->recordCount();
         rs->setFilter("");
@@ -106,23 +107,16 @@ void BM_FilterLikePrefix(benchmark::State &state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// The same with a Chinese name searched anywhere ("违", "违约", "违约公").
+// Into the code box: "a", "ab", "abc" at the start.
+void BM_FilterLikePrefix(benchmark::State &state)
+{
+    typingBench(state, {"VC_ZQDM like 'a%'", "VC_ZQDM like 'ab%'", "VC_ZQDM like 'abc%'"});
+}
+
+// A Chinese name searched anywhere ("违", "违约", "违约公").
 void BM_FilterLikeContains(benchmark::State &state)
 {
-    const RecordSetPtr rs = data(state.range(0)).rs->clone();
-    if (state.range(1))
-        rs->setSort("D_WYRQ DESC");
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        for (const char *typed :
-             {"VC_ZQJC like '%违%'", "VC_ZQJC like '%违约%'", "VC_ZQJC like '%违约公%'"})
-            rs->setFilter(typed);
-        state.PauseTiming();
-        rows = rs->recordCount();
-        rs->setFilter("");
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = static_cast<double>(rows);
+    typingBench(state, {"VC_ZQJC like '%违%'", "VC_ZQJC like '%违约%'", "VC_ZQJC like '%违约公%'"});
 }
 
 void BM_FilterAmountsAndDates(benchmark::State &state)
