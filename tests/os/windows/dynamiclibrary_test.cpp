@@ -19,21 +19,6 @@ TEST(DynamicLibrary, FileNameFollowsThePlatform)
     EXPECT_EQ(DynamicLibrary::fileName("ymCommon"), "ymCommon.dll");
 }
 
-TEST(DynamicLibrary, LoadsByBaseNameAndFindsExports)
-{
-    const DynamicLibrary library =
-        DynamicLibrary::openByBaseName("ymos_testlib", {"C:\\nonexistent", binDir()});
-    ASSERT_TRUE(library.isLoaded()) << library.errorText();
-    EXPECT_EQ(library.path(), binDir() + "\\ymos_testlib.dll");
-    const auto answer = library.function<int (*)()>("ymos_test_answer");
-    ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer(), 42);
-    EXPECT_EQ(library.symbol("ymos_no_such_export"), nullptr);
-    EXPECT_EQ(library.symbol(nullptr), nullptr);
-    // The module path of an export is the library it came from.
-    EXPECT_EQ(ym::os::modulePath(reinterpret_cast<const void *>(answer)), library.path());
-}
-
 TEST(DynamicLibrary, BaseNameAloneUsesTheLoadersSearch)
 {
     // The loader looks in the program's own folder first.
@@ -95,38 +80,6 @@ TEST(DynamicLibrary, LoadsFromAFolderWithAChineseName)
     }
     EXPECT_TRUE(DeleteFileW(ym::os::detail::wide(copy).c_str())) << GetLastError();
     EXPECT_TRUE(RemoveDirectoryW(ym::os::detail::wide(dir).c_str())) << GetLastError();
-}
-
-TEST(DynamicLibrary, MoveKeepsOneOwner)
-{
-    DynamicLibrary library = DynamicLibrary::openByBaseName("ymos_testlib", {binDir()});
-    ASSERT_TRUE(library.isLoaded());
-    DynamicLibrary moved = std::move(library);
-    EXPECT_FALSE(library.isLoaded());
-    EXPECT_NE(moved.symbol("ymos_test_answer"), nullptr);
-    moved.close();
-    EXPECT_EQ(moved.symbol("ymos_test_answer"), nullptr);
-}
-
-TEST(Paths, ExecutableAndModulePaths)
-{
-    const std::string exe = ym::os::executablePath();
-    ASSERT_GT(exe.size(), 13u);
-    EXPECT_EQ(exe.substr(1, 2), ":\\");
-    EXPECT_EQ(exe.substr(exe.size() - 13), "\\os_tests.exe");
-    static const int inThisProgram = 0;
-    EXPECT_EQ(ym::os::modulePath(&inThisProgram), exe);
-    EXPECT_EQ(ym::os::modulePath(reinterpret_cast<const void *>(&ym::os::executablePath)),
-              binDir() + "\\ymrt.dll");
-    EXPECT_EQ(ym::os::modulePath(nullptr), "");
-}
-
-TEST(Paths, DirectoryOfWindowsPaths)
-{
-    EXPECT_EQ(ym::os::directoryOf("C:\\a\\b\\c.dll"), "C:\\a\\b");
-    EXPECT_EQ(ym::os::directoryOf("C:\\c.dll"), "C:\\");
-    EXPECT_EQ(ym::os::directoryOf("\\\\server\\share\\c.dll"), "\\\\server\\share");
-    EXPECT_EQ(ym::os::directoryOf("c.dll"), "");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "winsupport.h"
 
-#include "platform/os/sharedmemory.h"
+#include "tests/os/portable/sharedmemorytest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,7 @@ namespace {
 
 using ym::os::SharedMemory;
 using ym::os::SystemError;
-
-// A block name of this test run.
-class SharedMemoryTest : public testing::Test
-{
-protected:
-    const std::string name = "ymrt-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
-};
+using ym::os::testing::SharedMemoryTest;
 
 // Runs the peer program on the block and answers its exit code.
 DWORD runPeer(const std::string &blockName)
@@ -119,27 +112,6 @@ TEST_F(SharedMemoryTest, ChineseNameReachesTheSystemAsWideText)
     EXPECT_EQ(static_cast<const char *>(view)[0], 'c');
     UnmapViewOfFile(view);
     CloseHandle(handle);
-}
-
-TEST_F(SharedMemoryTest, MoveAndClose)
-{
-    SharedMemory block = SharedMemory::openOrCreate(name, 32);
-    void *data = block.data();
-    SharedMemory moved = std::move(block);
-    EXPECT_FALSE(block.isOpen());
-    EXPECT_EQ(moved.data(), data);
-    block = std::move(moved);
-    EXPECT_EQ(block.data(), data);
-    block.close();
-    EXPECT_FALSE(block.isOpen());
-    EXPECT_EQ(block.size(), 0u);
-    block.close(); // twice is harmless
-}
-
-TEST_F(SharedMemoryTest, BadRequestsFailClearly)
-{
-    EXPECT_THROW(SharedMemory::openOrCreate(name, 0), SystemError);
-    EXPECT_THROW(SharedMemory::openOrCreate("no\\such\\namespace", 16), SystemError);
 }
 
 TEST(SharedMemoryName, IsTheNameItself)

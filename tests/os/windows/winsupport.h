@@ -1,9 +1,10 @@
 #pragma once
 
 // What the Windows tests compare against: the system's own message for an error
-// code, asked for directly in wide text, and the folder of the test programs.
+// code, asked for directly in wide text. The folder of the test programs comes with it.
 
-#include "platform/os/paths.h"
+#include "tests/os/portable/testpaths.h"
+
 #include "platform/os/wintext.h"
 
 #include <windows.h>
@@ -22,11 +23,6 @@ inline std::string systemMessage(DWORD code)
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.'))
         text.pop_back();
     return detail::narrow(text);
-}
-
-inline std::string binDir()
-{
-    return directoryOf(executablePath());
 }
 
 } // namespace ym::os::testing

@@ -1,4 +1,7 @@
-#include "platform/os/sharedmemory.h"
+// POSIX shared memory: a block seen from a forked child, and names that outlive
+// their handles until removed.
+
+#include "tests/os/portable/sharedmemorytest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +15,7 @@ namespace {
 
 using ym::os::SharedMemory;
 using ym::os::SystemError;
-
-// A block name of this test run, removed again at the end of each test.
-class SharedMemoryTest : public testing::Test
-{
-protected:
-    void TearDown() override { SharedMemory::remove(name); }
-    const std::string name = "ymrt-test-" + std::to_string(::getpid()) + "-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
-};
+using ym::os::testing::SharedMemoryTest;
 
 TEST_F(SharedMemoryTest, OneBlockSeenFromTwoProcesses)
 {
@@ -94,28 +89,6 @@ TEST_F(SharedMemoryTest, RemoveLeavesOpenViewsValid)
     EXPECT_FALSE(SharedMemory::remove(name));
     EXPECT_THROW(SharedMemory::openExisting(name), SystemError);
     EXPECT_EQ(static_cast<char *>(block.data())[0], 'k');
-}
-
-TEST_F(SharedMemoryTest, MoveAndClose)
-{
-    SharedMemory block = SharedMemory::openOrCreate(name, 32);
-    void *data = block.data();
-    SharedMemory moved = std::move(block);
-    EXPECT_FALSE(block.isOpen());
-    EXPECT_EQ(moved.data(), data);
-    EXPECT_EQ(moved.name(), name);
-    block = std::move(moved);
-    EXPECT_EQ(block.data(), data);
-    block.close();
-    EXPECT_FALSE(block.isOpen());
-    EXPECT_EQ(block.size(), 0u);
-    block.close(); // twice is harmless
-}
-
-TEST_F(SharedMemoryTest, BadRequestsFailClearly)
-{
-    EXPECT_THROW(SharedMemory::openOrCreate(name, 0), SystemError);
-    EXPECT_THROW(SharedMemory::openOrCreate(std::string(300, 'n'), 16), SystemError);
 }
 
 TEST(SharedMemoryName, HasOneLeadingSlash)
