@@ -9,6 +9,7 @@
 
 #include "listframe/baselistframe.h"
 
+#include "bench/support/gridrows.h"
 #include "bench/support/paintcount.h"
 #include "dialogs/edit.h"
 #include "dialogs/selectform.h"
@@ -37,8 +38,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -74,52 +73,20 @@ QApplication &app()
 constexpr int kColumns = 8;
 const char *const kFields[kColumns] = {"VC_ISIN", "VC_ZQDM",   "VC_ZQJC", "L_SCLB",
                                        "D_WYRQ",  "EN_YFBXJE", "EN_SJJE", "VC_BZ"};
-const char *const kNames[] = {"华夏银行股份有限公司", "中国国际金融", "违约担保机构", "某某城投"};
 
-// Announcement-like rows: a unique text key, codes, Chinese names, a market code, a
-// date, two amounts with four decimals and a remark.
+// The grid rows (gridrows.h), their amounts up to 214,748.3647 (unscaled below 2^31);
+// the lists show the columns of kFields.
+constexpr std::uint64_t kAmountLimit = 1ULL << 31;
+
 ado::RecordSetPtr makeRows(int rows)
 {
-    using ado::FieldType;
-    ado::RecordSetBuilder builder({
-        {"VC_ISIN", FieldType::Text},
-        {"VC_ZQDM", FieldType::Text},
-        {"VC_ZQJC", FieldType::Text},
-        {"L_SCLB", FieldType::Int32},
-        {"D_WYRQ", FieldType::Date},
-        {"EN_YFBXJE", FieldType::Decimal, 18, 4},
-        {"EN_SJJE", FieldType::Decimal, 18, 4},
-        {"VC_BZ", FieldType::Text},
-    });
-    builder.reserve(std::size_t(rows));
-    const double day0 = makeDate(2020, 1, 1)->days;
-    std::uint64_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return seed >> 33;
-    };
-    for (int i = 0; i < rows; ++i) {
-        builder.appendRow();
-        builder.setText(0, "SH" + std::to_string(100000 + i));
-        builder.setText(1, std::to_string(600000 + next() % 100000));
-        builder.setText(2, kNames[next() % 4]);
-        builder.setInt(3, int(next() % 3) + 1);
-        builder.setDate(4, DateTime{day0 + double(next() % 2000)});
-        builder.setDecimalUnscaled(5, std::int64_t(next())); // 0 .. 214,748
-        builder.setDecimalUnscaled(6, std::int64_t(next()));
-        builder.setText(7, "备注" + std::to_string(i % 97));
-    }
-    return builder.finish();
+    return bench::makeGridRows(rows, kAmountLimit);
 }
 
-// One shared set of rows per size for the jobs that do not change them.
+// The rows of the jobs that do not change them, shared.
 const ado::RecordSetPtr &rowsOf(int rows)
 {
-    static std::map<int, ado::RecordSetPtr> cache;
-    auto &rs = cache[rows];
-    if (!rs)
-        rs = makeRows(rows);
-    return rs;
+    return bench::sharedGridRows(rows, kAmountLimit);
 }
 
 // Widgets need the application first: the first base of every list below.
@@ -202,6 +169,9 @@ struct NaiveList : AppFirst
         proxyInUse->setSourceModel(nullptr);
         model.clear();
         model.setColumnCount(kColumns + 1);
+        int fields[kColumns];
+        for (int c = 0; c < kColumns; ++c)
+            fields[c] = rs.fieldIndex(kFields[c]);
         const std::size_t n = rs.recordCount();
         model.setRowCount(int(n));
         for (std::size_t r = 0; r < n; ++r) {
@@ -211,7 +181,7 @@ struct NaiveList : AppFirst
             check->setCheckState(Qt::Unchecked);
             model.setItem(int(r), 0, check);
             for (int c = 0; c < kColumns; ++c) {
-                const Variant v = rs.valueAt(row, c);
+                const Variant v = rs.valueAt(row, fields[c]);
                 auto *item = new QStandardItem;
                 if (c == 5 || c == 6)
                     item->setData(v.asDouble(), Qt::DisplayRole);

@@ -6,7 +6,6 @@
 // beside the binary and reused.
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -14,13 +13,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "app/servedbackend.h"
 #include "host/lib/datetimepicker.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
-#include "host/server/connection.h"
 #include "host/server/sample.h"
 #include "host/server/server.h"
-#include "host/tb/dataservice.h"
 #include "host/tb/recordsetxml.h"
 #include "listframe/baselistframe.h"
 #include "mainwindow/frmdovarn.h"
@@ -31,7 +29,9 @@
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
 
+#include "bench/support/benchmain.h"
 #include "bench/support/paintcount.h"
+#include "bench/support/sampleserver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +51,7 @@ struct Bench
 {
     std::unique_ptr<QApplication> app;
     std::unique_ptr<Server> server;
+    std::unique_ptr<ym::app::ServedBackend> backend; // goes before the server
     std::unique_ptr<ym::mainwindow::TfrmDovarn> window;
     std::string xml;
 };
@@ -74,27 +75,11 @@ Bench &bench()
         static char name[] = "mainwindow_bench";
         static char *argv[] = {name, nullptr};
         b.app = std::make_unique<QApplication>(argc, argv);
-        ServerConfig config;
-        config.sqlitePath = QCoreApplication::applicationDirPath() +
-                            QStringLiteral("/mainwindow-bench-100k.sqlite");
-        const bool fresh = !QFile::exists(config.sqlitePath);
-        config.sampleOnCreate = false;
-        QString error;
-        b.server = Server::open(config, &error);
-        if (!b.server)
-            qFatal("%s", qPrintable(error));
-        if (fresh) {
-            std::unique_ptr<Connection> connection = Connection::open(config, &error);
-            Transaction transaction(*connection, Transaction::Kind::Write);
-            writeSample(*connection, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
-            transaction.commit();
-        }
-        b.server->setCurrentUser(QStringLiteral("admin"));
-        Server *server = b.server.get();
-        SetBusinessBackend([server](std::string_view method, std::string_view params) {
-            Answer a = server->call(method, params);
-            return BusinessAnswer{a.status, std::move(a.xml), std::move(a.error)};
-        });
+        b.server =
+            ym::bench::openSampleServer(QStringLiteral("mainwindow-bench-100k.sqlite"),
+                                        SampleOptions{20160415, 3000, kAnnouncements, 10, kToday})
+                .server;
+        b.backend = std::make_unique<ym::app::ServedBackend>(*b.server);
         b.xml = b.server->call("ymDovarn_List", kParams).xml;
         b.window.reset(static_cast<ym::mainwindow::TfrmDovarn *>(Showdovarn(u"", 0, nullptr)));
         b.window->dtpBegin->SetDateTime(*ym::makeDate(1900, 1, 1));
@@ -276,14 +261,5 @@ BENCHMARK(BM_ExcelExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The benchmarks' own main: the window and the application go before Qt's statics.
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (instance()) {
-        SetBusinessBackend({});
-        instance().reset();
-    }
-    return 0;
+    return ym::bench::runBenchmarks(argc, argv, [] { instance().reset(); });
 }

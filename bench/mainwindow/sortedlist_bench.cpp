@@ -10,6 +10,7 @@
 // database) repeated to the size, with random default dates; the list's business
 // method answers them as rowset XML through the host's data service.
 
+#include "bench/support/benchmain.h"
 #include "bench/support/columnarview.h"
 #include "bench/support/paintcount.h"
 
@@ -510,14 +511,8 @@ BENCHMARK(BM_Repaint_Yardstick)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::k
 // The benchmarks' own main: the windows and the application go before Qt's statics.
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (instance()) {
+    return ym::bench::runBenchmarks(argc, argv, [] {
         SetBusinessBackend({});
         instance().reset();
-    }
-    return 0;
+    });
 }

@@ -5,6 +5,9 @@
 // 1,000,000 rows, plus one record's history read from those rows. The databases are
 // generated once beside the benchmark binary and reused by later runs.
 
+#include "bench/support/sampleserver.h"
+#include "bench/support/savedocument.h"
+
 #include "host/server/administration.h"
 #include "host/server/connection.h"
 #include "host/server/methods.h"
@@ -14,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -26,6 +28,7 @@
 namespace {
 
 using namespace ym::server;
+using ym::bench::saveDocument;
 
 constexpr int kAnnouncements = 100'000;
 constexpr int kHistoryRows = 1'000'000;
@@ -43,57 +46,41 @@ QCoreApplication &application()
 // One database with the generated announcements, and the bond the edits use.
 struct Database
 {
-    ServerConfig config;
     std::unique_ptr<Server> server;
     std::unique_ptr<Connection> bare;
-    std::string bond;
-    int zqnm = 0, sclb = 0;
+    ym::bench::SampleBond bond;
     std::string listParams;
 };
 
-void generate(Connection &connection, int historyRows)
+// Changes of the generated records spread over them: each an edit of one field.
+void writeHistory(Connection &connection, int historyRows)
 {
-    Transaction transaction(connection, Transaction::Kind::Write);
-    writeSample(connection, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
-    if (historyRows > 0) {
-        // Changes of the generated records spread over them: each an edit of one field.
-        QSqlQuery history = connection.prepare(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, "
-            "L_CZLX, VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) SELECT n.i, n.i, a.ID, "
-            "a.VC_ISIN, a.L_SCLB, a.D_WYRQ, a.L_CLBZ, 2, 'editor', '2025-01-01T09:00:00.000', "
-            "22, 'VC_BZ', '改前', '改后' FROM n JOIN dovarn_announcement a "
-            "ON a.ID = 1 + (n.i % ?)");
-        history.addBindValue(historyRows);
-        history.addBindValue(kAnnouncements);
-        exec(history);
-    }
-    transaction.commit();
+    QSqlQuery history = connection.prepare(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, "
+        "L_CZLX, VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) SELECT n.i, n.i, a.ID, "
+        "a.VC_ISIN, a.L_SCLB, a.D_WYRQ, a.L_CLBZ, 2, 'editor', '2025-01-01T09:00:00.000', "
+        "22, 'VC_BZ', '改前', '改后' FROM n JOIN dovarn_announcement a "
+        "ON a.ID = 1 + (n.i % ?)");
+    history.addBindValue(historyRows);
+    history.addBindValue(kAnnouncements);
+    exec(history);
 }
 
 Database openDatabase(const char *file, int historyRows)
 {
     application();
+    ym::bench::SampleServer sample = ym::bench::openSampleServer(
+        QString::fromLatin1(file), SampleOptions{20160415, 3000, kAnnouncements, 10, kToday},
+        [historyRows](Connection &connection) {
+            if (historyRows > 0)
+                writeHistory(connection, historyRows);
+        });
     Database d;
-    d.config.sqlitePath =
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(file);
-    d.config.sampleOnCreate = false;
-    const bool fresh = !QFile::exists(d.config.sqlitePath);
+    d.server = std::move(sample.server);
     QString error;
-    d.server = Server::open(d.config, &error);
-    if (!d.server)
-        qFatal("%s", qPrintable(error));
-    d.bare = Connection::open(d.config, &error);
-    if (fresh)
-        generate(*d.bare, historyRows);
-    d.server->setCurrentUser(QStringLiteral("admin"));
-    QSqlQuery bond = d.bare->prepare(
-        "SELECT vc_isin, l_zqnm, l_sclb FROM securities WHERE zqlb = 2 ORDER BY l_zqnm");
-    exec(bond);
-    bond.next();
-    d.bond = bond.value(0).toString().toStdString();
-    d.zqnm = bond.value(1).toInt();
-    d.sclb = bond.value(2).toInt();
+    d.bare = Connection::open(sample.config, &error);
+    d.bond = ym::bench::firstBond(*d.bare);
     // About a tenth of the register: the last year's defaults.
     d.listParams = "<param ywlb=\"1\" Sclb=\"0\" dtpBegin=\"" +
                    kToday.addYears(-1).toString(Qt::ISODate).toStdString() + "\" dtpEnd=\"" +
@@ -111,22 +98,6 @@ Database &withHistory()
 {
     static Database d = openDatabase("history-bench-1m.sqlite", kHistoryRows);
     return d;
-}
-
-std::string saveDocument(const Database &d, const std::string &wyrq, bool edit,
-                         const std::string &amount)
-{
-    const std::string sclb = std::to_string(d.sclb);
-    return "<param VC_ISIN=\"" + d.bond + "\" l_SCLB=\"" + sclb +
-           "\" D_YWRQ=\"2000-01-05\" D_FBRQ=\"2000-01-04\" D_WYRQ=\"" + wyrq +
-           "\" VC_WYJD=\"203\" EN_YFBXJE=\"" + amount +
-           "\" EN_YFLXJE=\"1,000.0000\" EN_YFBJJE=\"0.0000\" EN_SJJE=\"1,000.0000\" "
-           "EN_LXJE=\"1,000.0000\" EN_BJJE=\"0.0000\" EN_EWBCJE=\"0.0000\" VC_DBJGBH=\"\" "
-           "L_SFWY=\"0\" VC_FZRWYYY=\"资金周转困难\" VC_DBJGBLYYY=\"\" VC_BZ=\"\" L_SFZTGZ=\"0\" "
-           "D_CXWY=\"\" scdm=\"" +
-           (edit ? d.bond : "") + "\" sclb=\"" + (edit ? sclb : "") + "\" wyrq=\"" +
-           (edit ? wyrq : "1899-12-30") + "\" cfjy=\"" + (edit ? "0" : "1") + "\" zqnm=\"" +
-           std::to_string(d.zqnm) + "\" L_CLBZ=\"" + (edit ? "1" : "") + "\"/>";
 }
 
 // One edit as Server::call runs it (document read, one write transaction, the
@@ -149,11 +120,12 @@ void editLoop(benchmark::State &state, bool history)
 {
     Database &d = withoutHistory();
     const std::string date = "1901-01-0" + std::to_string(history ? 1 : 2);
-    d.server->call("ymDovarn_Add", saveDocument(d, date, false, "1.0000"));
+    d.server->call("ymDovarn_Add", saveDocument(d.bond, date, {}, "1.0000"));
     int n = 0;
     for (auto _ : state) {
         try {
-            if (edit(d, saveDocument(d, date, true, std::to_string(++n) + ".0000"), history) <= 0)
+            if (edit(d, saveDocument(d.bond, date, date, std::to_string(++n) + ".0000"), history) <=
+                0)
                 state.SkipWithError("the edit failed");
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
@@ -220,7 +192,7 @@ struct PgDatabase
     QString admin, database;
     ServerConfig config;
     std::unique_ptr<Server> server;
-    Database shape; // the bond of the sample
+    ym::bench::SampleBond bond;
     ~PgDatabase()
     {
         server.reset();
@@ -256,14 +228,7 @@ PgDatabase *pg()
         d->server = Server::open(d->config, &error);
         if (!d->server)
             qFatal("%s", qPrintable(error));
-        auto bare = Connection::open(d->config, &error);
-        QSqlQuery bond = bare->prepare(
-            "SELECT vc_isin, l_zqnm, l_sclb FROM securities WHERE zqlb = 2 ORDER BY l_zqnm");
-        exec(bond);
-        bond.next();
-        d->shape.bond = bond.value(0).toString().toStdString();
-        d->shape.zqnm = bond.value(1).toInt();
-        d->shape.sclb = bond.value(2).toInt();
+        d->bond = ym::bench::firstBond(*Connection::open(d->config, &error));
         return d;
     }();
     return d.get();
@@ -282,11 +247,11 @@ void pgEditLoop(benchmark::State &state, bool history)
                       : "ALTER TABLE dovarn_announcement DISABLE TRIGGER "
                         "dovarn_announcement_history");
     const std::string date = "1901-01-0" + std::to_string(history ? 1 : 2);
-    d->server->call("ymDovarn_Add", saveDocument(d->shape, date, false, "1.0000"));
+    d->server->call("ymDovarn_Add", saveDocument(d->bond, date, {}, "1.0000"));
     int n = 0;
     for (auto _ : state) {
         const Answer answer = d->server->call(
-            "ymDovarn_Edit", saveDocument(d->shape, date, true, std::to_string(++n) + ".0000"));
+            "ymDovarn_Edit", saveDocument(d->bond, date, date, std::to_string(++n) + ".0000"));
         if (answer.status <= 0)
             state.SkipWithError(answer.error.c_str());
     }

@@ -5,16 +5,16 @@
 // sides count their viewport's paint events and fail without one. The database is
 // the one server_bench generates beside the binaries (made here when missing).
 
+#include "bench/support/benchmain.h"
+#include "bench/support/paintcount.h"
+#include "bench/support/sampleserver.h"
+
 #include "app/listhostwindow.h"
-#include "host/server/connection.h"
-#include "host/server/sample.h"
-#include "host/server/server.h"
-#include "host/tb/dataservice.h"
+#include "app/servedbackend.h"
 #include "module/ymDovarn.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QFile>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -43,25 +43,11 @@ const char *const kListSql =
     "FROM dovarn_announcement WHERE D_WYRQ BETWEEN '1900-01-01' AND '2100-12-31' "
     "ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ";
 
-// Counts the paint events a viewport receives.
-class PaintCounter final : public QObject
-{
-public:
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 struct Bench
 {
     std::unique_ptr<QApplication> app;
-    ServerConfig config;
-    std::unique_ptr<Server> server;
-    std::size_t rows = 0;
+    ym::bench::SampleServer sample;
+    std::unique_ptr<ym::app::ServedBackend> backend; // goes before the server
 };
 
 // Made on first use; main() takes it down before the program's static objects go,
@@ -79,26 +65,10 @@ Bench &bench()
     static char name[] = "listhost_bench";
     static char *argv[] = {name, nullptr};
     b.app = std::make_unique<QApplication>(argc, argv);
-    b.config.sqlitePath =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/server-bench-1m.sqlite");
-    const bool fresh = !QFile::exists(b.config.sqlitePath);
-    b.config.sampleOnCreate = false;
-    QString error;
-    b.server = Server::open(b.config, &error);
-    if (!b.server)
-        qFatal("%s", qPrintable(error));
-    if (fresh) {
-        const std::unique_ptr<Connection> writer = Connection::open(b.config, &error);
-        Transaction transaction(*writer, Transaction::Kind::Write);
-        writeSample(*writer, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
-        transaction.commit();
-    }
-    b.server->setCurrentUser(QStringLiteral("admin"));
-    Server *server = b.server.get();
-    SetBusinessBackend([server](std::string_view method, std::string_view params) {
-        Answer a = server->call(method, params);
-        return BusinessAnswer{a.status, std::move(a.xml), std::move(a.error)};
-    });
+    b.sample =
+        ym::bench::openSampleServer(QStringLiteral("server-bench-1m.sqlite"),
+                                    SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
+    b.backend = std::make_unique<ym::app::ServedBackend>(*b.sample.server);
     return b;
 }
 
@@ -128,11 +98,9 @@ std::pair<int, int> listWindow()
     auto *grid = window.frame()->findChild<QTableView *>(QStringLiteral("DBGridEh1"));
     if (grid == nullptr)
         return {0, 0};
-    PaintCounter paints;
-    grid->viewport()->installEventFilter(&paints);
+    const ym::bench::PaintCounter paints({grid->viewport()});
     grid->viewport()->repaint();
-    grid->viewport()->removeEventFilter(&paints);
-    return {grid->model()->rowCount(), paints.count};
+    return {grid->model()->rowCount(), paints.paints()};
 }
 
 // The yardstick: QSqlQueryModel with every row fetched, in a view that paints.
@@ -152,13 +120,11 @@ std::pair<int, int> queryModel(const QString &path)
         view.resize(1200, 700);
         view.setModel(&model);
         view.show();
-        PaintCounter paints;
-        view.viewport()->installEventFilter(&paints);
+        const ym::bench::PaintCounter paints({view.viewport()});
         if (QTest::qWaitForWindowExposed(&view))
             view.viewport()->repaint();
-        view.viewport()->removeEventFilter(&paints);
         rows = model.rowCount();
-        painted = paints.count;
+        painted = paints.paints();
     }
     QSqlDatabase::removeDatabase(name);
     return {rows, painted};
@@ -173,7 +139,7 @@ void BM_ListWindowFirstPaint_vs_QSqlQueryModel(benchmark::State &state)
         const auto t0 = Clock::now();
         a = listWindow();
         const auto t1 = Clock::now();
-        y = queryModel(b.config.sqlitePath);
+        y = queryModel(b.sample.config.sqlitePath);
         const auto t2 = Clock::now();
         ours.push_back(std::chrono::duration<double>(t1 - t0).count());
         yardstick.push_back(std::chrono::duration<double>(t2 - t1).count());
@@ -200,16 +166,5 @@ BENCHMARK(BM_ListWindowFirstPaint_vs_QSqlQueryModel)
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetBusinessBackend({});
-    if (g_bench) {
-        g_bench->server.reset();
-        g_bench->app.reset();
-        g_bench.reset();
-    }
-    return 0;
+    return ym::bench::runBenchmarks(argc, argv, [] { g_bench.reset(); });
 }

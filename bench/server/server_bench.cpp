@@ -9,6 +9,9 @@
 // writing alone, and add, edit and delete. The SQLite database is generated once
 // beside the benchmark binary and reused by later runs.
 
+#include "bench/support/sampleserver.h"
+#include "bench/support/savedocument.h"
+
 #include "host/server/administration.h"
 #include "host/server/connection.h"
 #include "host/server/rows.h"
@@ -20,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -42,6 +44,7 @@
 namespace {
 
 using namespace ym::server;
+using ym::bench::saveDocument;
 
 constexpr int kAnnouncements = 1'000'000;
 const QDate kToday(2025, 6, 30); // fixed, so a reused database still fits the ranges
@@ -60,15 +63,12 @@ constexpr int kListColumns = 25;
 
 struct Bench
 {
-    ServerConfig config;
     std::unique_ptr<Server> server;
     std::unique_ptr<Connection> bare; // the naive ways' own connection
     QString begin, end;
     std::string listParams;
     ym::ado::RecordSetPtr rows; // the list's rows, for the XML writing alone
-    std::string bond;           // a save document's bond: isin, zqnm, market
-    int zqnm = 0;
-    int sclb = 0;
+    ym::bench::SampleBond bond; // the save documents' bond
 };
 
 Bench &bench()
@@ -79,25 +79,17 @@ Bench &bench()
     static QCoreApplication application(argc, argv);
     static Bench b = [] {
         Bench b;
-        b.config.sqlitePath =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/server-bench-1m.sqlite");
-        const bool fresh = !QFile::exists(b.config.sqlitePath);
-        b.config.sampleOnCreate = false;
-        QString error;
-        b.server = Server::open(b.config, &error);
-        if (!b.server)
-            qFatal("%s", qPrintable(error));
-        b.bare = Connection::open(b.config, &error);
-        if (fresh) {
-            QElapsedTimer timer;
-            timer.start();
-            Transaction transaction(*b.bare, Transaction::Kind::Write);
-            writeSample(*b.bare, SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
-            transaction.commit();
+        QElapsedTimer timer; // on a new file, the opening is mostly the generation
+        timer.start();
+        ym::bench::SampleServer sample =
+            ym::bench::openSampleServer(QStringLiteral("server-bench-1m.sqlite"),
+                                        SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
+        if (sample.generated)
             std::fprintf(stderr, "generated %d announcements in %.1f s\n", kAnnouncements,
                          timer.elapsed() / 1000.0);
-        }
-        b.server->setCurrentUser(QStringLiteral("admin"));
+        b.server = std::move(sample.server);
+        QString error;
+        b.bare = Connection::open(sample.config, &error);
         b.bare->run("DELETE FROM dovarn_announcement WHERE D_WYRQ < '2000-01-01'");
         // The range from kEnd back to the day that holds the 100,000th row before it.
         QSqlQuery first = b.bare->prepare("SELECT D_WYRQ FROM dovarn_announcement WHERE D_WYRQ "
@@ -111,13 +103,7 @@ Bench &bench()
         b.listParams = "<param ywlb=\"1\" Sclb=\"0\" dtpBegin=\"" + b.begin.toStdString() +
                        "\" dtpEnd=\"" + b.end.toStdString() + "\"/>";
         b.rows = ym::ado::readRowsetXml(b.server->call("ymDovarn_List", b.listParams).xml);
-        QSqlQuery bond = b.bare->prepare(
-            "SELECT vc_isin, l_zqnm, l_sclb FROM securities WHERE zqlb = 2 ORDER BY l_zqnm");
-        exec(bond);
-        bond.next();
-        b.bond = bond.value(0).toString().toStdString();
-        b.zqnm = bond.value(1).toInt();
-        b.sclb = bond.value(2).toInt();
+        b.bond = ym::bench::firstBond(*b.bare);
         return b;
     }();
     return b;
@@ -415,23 +401,6 @@ void BM_NaiveQtList(benchmark::State &state)
     }
 }
 
-std::string saveDocument(const Bench &b, const std::string &wyrq, const std::string &former,
-                         const std::string &amount)
-{
-    const std::string sclb = std::to_string(b.sclb);
-    return "<param VC_ISIN=\"" + b.bond + "\" l_SCLB=\"" + sclb +
-           "\" D_YWRQ=\"2000-01-05\" D_FBRQ=\"2000-01-04\" D_WYRQ=\"" + wyrq +
-           "\" VC_WYJD=\"203\" EN_YFBXJE=\"" + amount +
-           "\" EN_YFLXJE=\"1,000.0000\" EN_YFBJJE=\"0.0000\" EN_SJJE=\"1,000.0000\" "
-           "EN_LXJE=\"1,000.0000\" EN_BJJE=\"0.0000\" EN_EWBCJE=\"0.0000\" VC_DBJGBH=\"\" "
-           "L_SFWY=\"0\" VC_FZRWYYY=\"资金周转困难\" VC_DBJGBLYYY=\"\" VC_BZ=\"\" L_SFZTGZ=\"0\" "
-           "D_CXWY=\"\" scdm=\"" +
-           (former.empty() ? "" : b.bond) + "\" sclb=\"" + (former.empty() ? "" : sclb) +
-           "\" wyrq=\"" + (former.empty() ? "1899-12-30" : former) + "\" cfjy=\"" +
-           (former.empty() ? "1" : "0") + "\" zqnm=\"" + std::to_string(b.zqnm) + "\" L_CLBZ=\"" +
-           (former.empty() ? "" : "1") + "\"/>";
-}
-
 // Default dates long before the generated years (the benchmarks' own records, removed
 // again at the start of each run).
 std::string farDate(int n)
@@ -445,7 +414,7 @@ void BM_Add(benchmark::State &state)
     static int next = 0;
     for (auto _ : state) {
         const Answer answer =
-            b.server->call("ymDovarn_Add", saveDocument(b, farDate(next++), {}, "1,000.0000"));
+            b.server->call("ymDovarn_Add", saveDocument(b.bond, farDate(next++), {}, "1,000.0000"));
         if (answer.status <= 0)
             state.SkipWithError(answer.error.c_str());
     }
@@ -455,11 +424,11 @@ void BM_Edit(benchmark::State &state)
 {
     Bench &b = bench();
     const std::string date = farDate(-200);
-    b.server->call("ymDovarn_Add", saveDocument(b, date, {}, "1.0000"));
+    b.server->call("ymDovarn_Add", saveDocument(b.bond, date, {}, "1.0000"));
     int n = 0;
     for (auto _ : state) {
         const Answer answer = b.server->call(
-            "ymDovarn_Edit", saveDocument(b, date, date, std::to_string(++n) + ".0000"));
+            "ymDovarn_Edit", saveDocument(b.bond, date, date, std::to_string(++n) + ".0000"));
         if (answer.status <= 0)
             state.SkipWithError(answer.error.c_str());
     }
@@ -468,15 +437,15 @@ void BM_Edit(benchmark::State &state)
 void BM_Delete(benchmark::State &state)
 {
     Bench &b = bench();
-    const std::string sclb = std::to_string(b.sclb);
+    const std::string sclb = std::to_string(b.bond.sclb);
     const std::string date = farDate(-100);
     for (auto _ : state) {
         state.PauseTiming();
-        b.server->call("ymDovarn_Add", saveDocument(b, date, {}, "1.0000"));
+        b.server->call("ymDovarn_Add", saveDocument(b.bond, date, {}, "1.0000"));
         state.ResumeTiming();
         const Answer answer =
-            b.server->call("ymDovarn_Del", "<Params VC_ISIN=\"" + b.bond + "\" l_SCLB=\"" + sclb +
-                                               "\" D_WYRQ=\"" + date + "\" L_CLBZ=\"1\"/>");
+            b.server->call("ymDovarn_Del", "<Params VC_ISIN=\"" + b.bond.isin + "\" l_SCLB=\"" +
+                                               sclb + "\" D_WYRQ=\"" + date + "\" L_CLBZ=\"1\"/>");
         if (answer.status < 0)
             state.SkipWithError(answer.error.c_str());
     }

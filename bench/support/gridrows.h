@@ -8,7 +8,9 @@
 #include "platform/rtl/datetime.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ym::bench {
@@ -56,6 +58,17 @@ inline ado::RecordSetPtr makeGridRows(int rows, std::uint64_t amountLimit)
         builder.setText(9, "备注" + std::to_string(i % 97));
     }
     return builder.finish();
+}
+
+// One set of rows per size and limit, made on first use and shared by the jobs that
+// do not change them.
+inline const ado::RecordSetPtr &sharedGridRows(int rows, std::uint64_t amountLimit)
+{
+    static std::map<std::pair<int, std::uint64_t>, ado::RecordSetPtr> cache;
+    ado::RecordSetPtr &shared = cache[{rows, amountLimit}];
+    if (!shared)
+        shared = makeGridRows(rows, amountLimit);
+    return shared;
 }
 
 } // namespace ym::bench

@@ -23,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -39,18 +38,9 @@ QApplication &app()
 
 constexpr int kColumns = 10;
 
-ado::RecordSetPtr makeRows(int rows)
-{
-    return bench::makeGridRows(rows, 10000000000ULL);
-}
-
 const ado::RecordSetPtr &rowsOf(int rows)
 {
-    static std::map<int, ado::RecordSetPtr> cache;
-    auto &rs = cache[rows];
-    if (!rs)
-        rs = makeRows(rows);
-    return rs;
+    return bench::sharedGridRows(rows, 10000000000ULL);
 }
 
 // Widgets need the application first: the first base of every grid below.
