@@ -93,13 +93,14 @@ void setFromText(ado::RowsetXmlStream &builder, int i, const OutField &field, st
         builder.date(i, *date);
         return;
     }
-    case Kind::DateTime: {
+    case Kind::DateTime:
+    case Kind::UtcDateTime: {
         const QDateTime stamp = QDateTime::fromString(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), Qt::ISODateWithMs);
-        const std::optional<DateTime> day = parseIsoDate(text.substr(0, 10));
-        if (!stamp.isValid() || !day)
+        if (!stamp.isValid() || !parseIsoDate(text.substr(0, 10)))
             unreadable(field, text);
-        builder.date(i, DateTime{day->days + stamp.time().msecsSinceStartOfDay() / 86400000.0});
+        builder.date(i,
+                     answerDateTime(stamp.date(), stamp.time(), field.kind == Kind::UtcDateTime));
         return;
     }
     }

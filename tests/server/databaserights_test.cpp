@@ -43,8 +43,7 @@ TEST_P(DatabaseRightsTest, RawConnectionsWriteOnlyWhatTheGroupsAllow)
 
         // A copy of a record on a day of its own, claiming to be someone else's.
         const RawOutcome insert = runRaw(
-            clerk, "INSERT INTO dovarn_announcement (ID, " + kColumns + ", VC_LLR) SELECT " +
-                       std::to_string(990000 + n) + ", " +
+            clerk, "INSERT INTO dovarn_announcement (" + kColumns + ", VC_LLR) SELECT " +
                        std::string(kColumns).replace(kColumns.find("D_WYRQ"), 6,
                                                      "DATE '1901-01-0" + std::to_string(n) + "'") +
                        ", 'admin' FROM dovarn_announcement WHERE ID = " + firstId);
@@ -118,7 +117,8 @@ std::string snapshot(const QString &connInfo)
 TEST_P(DatabaseRightsTest, InitTwiceChangesNothingAndOnlyASuperuserMayInit)
 {
     const std::string before = snapshot(config.pgConnInfo);
-    EXPECT_NE(before.find("dovarn_admin,dovarn_auditor,dovarn_editor,dovarn_owner,dovarn_viewer"),
+    EXPECT_NE(before.find("dovarn_admin,dovarn_auditor,dovarn_editor,dovarn_granter,dovarn_owner,"
+                          "dovarn_viewer"),
               std::string::npos)
         << before;
     EXPECT_NE(before.find("dovarn_announcement:dovarn_owner"), std::string::npos) << before;
@@ -190,13 +190,24 @@ TEST_P(DatabaseRightsTest, GrantAndRevokeChangeARolesGroupsForAdministratorsOnly
     };
     EXPECT_EQ(rights(), -1) << "a role in no group cannot open the register";
 
-    // The clerks' groups, even the administrators', may not hand out groups.
-    for (const char *user : {"editor", "admin"}) {
+    // Only the administrators' group hands out groups, and needs no CREATEROLE for it.
+    for (const char *user : {"viewer", "editor", "auditor"}) {
         const AdminOutcome refused =
             grantGroup(configFor(QString::fromLatin1(user)), role, QStringLiteral("dovarn_admin"));
         EXPECT_FALSE(refused.ok) << user;
         EXPECT_TRUE(refused.text.contains(QStringLiteral("无权"))) << refused.text.toStdString();
     }
+    EXPECT_EQ(rights(), -1);
+    EXPECT_EQ(queryText(config.pgConnInfo, "SELECT rolcreaterole FROM pg_roles WHERE rolname = '" +
+                                               identity("admin") + "'"),
+              "false");
+    const AdminOutcome byAdmin =
+        grantGroup(configFor(QStringLiteral("admin")), role, QStringLiteral("dovarn_viewer"));
+    EXPECT_TRUE(byAdmin.ok) << byAdmin.text.toStdString();
+    EXPECT_EQ(rights(), 0);
+    const AdminOutcome back =
+        revokeGroup(configFor(QStringLiteral("admin")), role, QStringLiteral("dovarn_viewer"));
+    EXPECT_TRUE(back.ok) << back.text.toStdString();
     EXPECT_EQ(rights(), -1);
 
     struct Step
