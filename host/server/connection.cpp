@@ -2,8 +2,8 @@
 
 #include "host/server/methoderror.h"
 #include "host/server/pgconninfo.h"
+#include "host/server/privatefiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -58,8 +58,14 @@ bool Connection::openSqlite(const ServerConfig &config, QString *error)
     const QString folder = info.absolutePath();
     m_newFile = !info.exists();
     if (m_newFile) {
-        if (!QDir().mkpath(folder)) {
+        // Private from the start: SQLite gives its journal files the database's mode.
+        if (!makePrivateFolder(folder)) {
             *error = QStringLiteral("无法创建数据库文件夹 %1").arg(folder);
+            return false;
+        }
+        QString reason;
+        if (!createPrivateFile(path, &reason)) {
+            *error = QStringLiteral("无法创建数据库文件 %1：%2").arg(path, reason);
             return false;
         }
     } else if (!checkExistingSqliteFile(path, error)) {
