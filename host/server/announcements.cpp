@@ -291,7 +291,7 @@ void execWrite(Session &session, QSqlQuery &query, const SaveDocument &doc)
     if (!query.exec()) {
         if (isUniqueViolation(query.lastError(), session.connection.dialect()))
             duplicate(doc);
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), session.connection.dialect());
     }
 }
 

@@ -3,9 +3,11 @@
 #include "host/server/methoderror.h"
 #include "host/server/pgconninfo.h"
 #include "host/server/privatefiles.h"
+#include "host/server/servererrors.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
@@ -128,7 +130,8 @@ bool Connection::openPostgres(const ServerConfig &config, QString *error)
     m_db.setUserName(pg->user);
     m_db.setConnectOptions(pg->connectOptions);
     if (!m_db.open()) {
-        *error = QStringLiteral("无法打开数据库：%1").arg(m_db.lastError().text());
+        const ServerError failure = describeSqlError(m_db.lastError(), Dialect::PostgreSQL);
+        *error = QStringLiteral("无法打开数据库：%1").arg(QString::fromStdString(failure.text()));
         return false;
     }
     run("SET client_encoding TO 'UTF8'");
@@ -177,7 +180,7 @@ QSqlQuery Connection::prepare(const QString &sql)
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), m_dialect);
     return query;
 }
 
@@ -193,13 +196,15 @@ void Connection::run(const char *sql)
 {
     QSqlQuery query(m_db);
     if (!query.exec(QString::fromUtf8(sql)))
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), m_dialect);
 }
 
 void exec(QSqlQuery &query)
 {
     if (!query.exec())
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), query.driver()->dbmsType() == QSqlDriver::SQLite
+                                               ? Dialect::SQLite
+                                               : Dialect::PostgreSQL);
 }
 
 bool isUniqueViolation(const QSqlError &error, Dialect dialect)
@@ -213,23 +218,18 @@ bool isUniqueViolation(const QSqlError &error, Dialect dialect)
            (code == u"19" && error.databaseText().contains(u"UNIQUE"));
 }
 
-bool isReadOnlyRefusal(const QSqlError &error)
+void databaseFailure(const QSqlError &error, Dialect dialect)
 {
-    // PostgreSQL's read_only_sql_transaction; SQLITE_READONLY and its extended codes.
-    const QString code = error.nativeErrorCode();
-    bool isNumber = false;
-    const int sqliteCode = code.toInt(&isNumber);
-    return code == u"25006" || (isNumber && (sqliteCode & 0xFF) == 8);
+    failWith(describeSqlError(error, dialect));
 }
 
 void databaseFailure(const QSqlError &error)
 {
-    if (isReadOnlyRefusal(error))
-        fail(Status::DatabaseError, kReadOnlyText);
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    fail(Status::DatabaseError, "数据库错误：" + text.toStdString());
+    // SQLite's codes are numbers of at most four digits; a SQLSTATE has five characters.
+    const QString code = error.nativeErrorCode();
+    bool isNumber = false;
+    code.toInt(&isNumber);
+    databaseFailure(error, isNumber && code.size() < 5 ? Dialect::SQLite : Dialect::PostgreSQL);
 }
 
 Transaction::Transaction(Connection &connection, Kind kind)
