@@ -22,8 +22,9 @@
 --   default-date range, for one market or all, so two composite indexes serve it
 --   ((L_SCLB, D_WYRQ) and (D_WYRQ, VC_ISIN)); the unique index serves the key look-ups.
 -- * Each announcement also has a surrogate number ID (the positive code an add
---   answers). The next number comes from the row of id_counter, updated in the adding
---   transaction: portable, and on PostgreSQL the row lock orders concurrent adds.
+--   answers). On SQLite the next number comes from the row of id_counter, updated in
+--   the adding transaction; PostgreSQL numbers a new record itself from a sequence
+--   that no clerk may use or set (migration 5).
 -- * The dictionary "用户列表" is the users table itself (the view dictionary_entries
 --   joins it to the other dictionaries), so users are kept in one place.
 -- * Every announcement carries a row version L_BBH, counted up by every edit. An edit
