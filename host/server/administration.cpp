@@ -61,12 +61,24 @@ void requireRoleAdministrator(Connection &connection, const QString &user)
                                   "超级用户");
 }
 
-bool roleExists(Connection &connection, const QString &role)
+// What the database knows of a role that is to become a member of a group.
+struct RoleFacts
 {
-    QSqlQuery query = connection.prepare("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?");
+    bool exists = false;
+    bool builtIn = false; // the bootstrap superuser, pg_* roles
+    bool canLogin = false;
+};
+
+RoleFacts roleFacts(Connection &connection, const QString &role)
+{
+    QSqlQuery query = connection.prepare(
+        "SELECT oid < 16384 OR rolname LIKE 'pg\\_%', rolcanlogin FROM pg_catalog.pg_roles "
+        "WHERE rolname = ?");
     query.addBindValue(role);
     exec(query);
-    return query.next();
+    if (!query.next())
+        return {};
+    return {true, query.value(0).toBool(), query.value(1).toBool()};
 }
 
 // The checks grant and revoke share: who asks, and that the group and the role are
@@ -84,10 +96,17 @@ void checkMembershipChange(Connection &connection, const QString &role, const QS
                                        std::to_string(kMaxRoleLength) + " 个字符");
     if (groupRoles().contains(role) || role == u"dovarn_owner")
         fail(Status::BadParameter, "“" + role.toStdString() + "”是本系统自己的角色，不是用户");
-    if (!roleExists(connection, role))
+    const RoleFacts facts = roleFacts(connection, role);
+    if (!facts.exists)
         fail(Status::NotFound, "角色“" + role.toStdString() +
                                    "”不存在：请先在 PostgreSQL 中创建登录角色（例如 createuser " +
                                    role.toStdString() + "）");
+    if (facts.builtIn)
+        fail(Status::BadParameter,
+             "“" + role.toStdString() + "”是 PostgreSQL 自带的角色，不是用户");
+    if (!facts.canLogin)
+        fail(Status::BadParameter,
+             "角色“" + role.toStdString() + "”不能登录（NOLOGIN），不是用户：用户组只给登录角色");
 }
 
 // Hands the group to the role or takes it away, through the database's own functions

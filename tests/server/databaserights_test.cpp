@@ -176,6 +176,8 @@ TEST_P(DatabaseRightsTest, GrantAndRevokeChangeARolesGroupsForAdministratorsOnly
 {
     const std::string clerk = createLoginRole("clerk");
     const QString role = QString::fromStdString(clerk);
+    const std::string locked = createLoginRole("locked");
+    runPgAdmin(testPgConnInfo(), "ALTER ROLE " + locked + " NOLOGIN");
     ServerConfig asClerk = config;
     asClerk.pgConnInfo = withKeyword(config.pgConnInfo, QStringLiteral("user"), role);
     auto rights = [&] {
@@ -239,11 +241,17 @@ TEST_P(DatabaseRightsTest, GrantAndRevokeChangeARolesGroupsForAdministratorsOnly
          {std::pair{QStringLiteral("no_such_role_x"), QStringLiteral("dovarn_editor")},
           {role, QStringLiteral("postgres")},
           {role, QStringLiteral("dovarn_owner")},
+          {QStringLiteral("postgres"), QStringLiteral("dovarn_viewer")},
+          {QStringLiteral("pg_read_all_data"), QStringLiteral("dovarn_viewer")},
+          {QString::fromStdString(locked), QStringLiteral("dovarn_viewer")},
           {QStringLiteral("dovarn_admin"), QStringLiteral("dovarn_editor")},
           {QStringLiteral("a\"; DROP TABLE users; --"), QStringLiteral("dovarn_editor")}}) {
         const AdminOutcome refused = grantGroup(config, who, group);
         EXPECT_FALSE(refused.ok) << who.toStdString() << " " << group.toStdString();
         EXPECT_FALSE(refused.text.isEmpty());
+        // Said in the clerk's words, not the database's.
+        EXPECT_FALSE(refused.text.contains(QStringLiteral("详细信息")))
+            << refused.text.toStdString();
     }
     EXPECT_EQ(queryText(config.pgConnInfo, "SELECT COUNT(*) > 0 FROM users"), "true");
 }
