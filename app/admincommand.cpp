@@ -78,6 +78,8 @@ int adminCommand(const QStringList &arguments, std::ostream &out, std::ostream &
         return 1;
     }
     out << outcome.text.toStdString() << "\n";
+    for (const QString &warning : outcome.warnings)
+        err << "dovarn-host admin: " << warning.toStdString() << "\n";
     return 0;
 }
 

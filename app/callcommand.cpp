@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <iostream>
+#include <istream>
 #include <optional>
 #include <ostream>
 
@@ -19,13 +20,16 @@ namespace {
 
 const char *const kUsage =
     "usage: dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS\n"
+    "       dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] -\n"
     "  FILE      the embedded database (default: the user's data folder)\n"
     "  CONNINFO  PostgreSQL connection keywords, e.g. \"host=/run/pg port=5432 dbname=dovarn "
     "user=ym\";\n"
     "            the password comes from PGPASSWORD or ~/.pgpass, never from here\n"
     "  METHOD    a business method, e.g. ymDovarn_List\n"
     "  PARAMS    its parameter document, e.g. '<param ywlb=\"1\" Sclb=\"0\" "
-    "dtpBegin=\"2024-01-01\" dtpEnd=\"2024-12-31\"/>'\n";
+    "dtpBegin=\"2024-01-01\" dtpEnd=\"2024-12-31\"/>'\n"
+    "  -         reads the calls from standard input, one a line (METHOD, a tab, PARAMS),\n"
+    "            and answers each in turn in one session\n";
 
 struct Options
 {
@@ -33,6 +37,7 @@ struct Options
     QString user;
     QString method;
     QString params;
+    bool fromInput = false; // "-": the calls come from standard input
 };
 
 std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
@@ -73,8 +78,12 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         err << "dovarn-host call: " << conflict.toStdString() << "\n";
         return std::nullopt;
     }
+    if (positional == QStringList{QStringLiteral("-")}) {
+        options.fromInput = true;
+        return options;
+    }
     if (positional.size() != 2) {
-        err << "dovarn-host call: expected METHOD and PARAMS\n";
+        err << "dovarn-host call: expected METHOD and PARAMS, or -\n";
         return std::nullopt;
     }
     options.method = positional[0];
@@ -91,9 +100,75 @@ std::string oneLine(std::string text)
     return text;
 }
 
+// "status=N", "error=TEXT" and the answer's XML when there is one, each ending a line.
+void printAnswer(std::int32_t status, const std::string &error, const ym::Variant &result,
+                 std::ostream &out)
+{
+    out << "status=" << status << "\n"
+        << "error=" << oneLine(error) << "\n";
+    if (status >= 0 && !result.isNull()) {
+        const std::string xml = result.toString();
+        out << xml;
+        if (!xml.empty() && xml.back() != '\n')
+            out << "\n";
+    }
+    out.flush();
+}
+
+// Runs one call through the host's data service, as the module's own calls go, and
+// prints its status, its error and its answer. Answers whether it succeeded.
+bool runCall(const std::string &method, const std::string &params, std::ostream &out)
+{
+    ym::Variant result;
+    std::string error;
+    const std::int32_t status = BussinessMethod(method, params, result, error);
+    printAnswer(status, error, result, out);
+    return status >= 0;
+}
+
+// The calls of standard input, one a line, each answered before the next is read (a
+// script may wait for one answer before it writes the next call). A line that is no
+// call is answered as a bad parameter and the rest go on.
+bool runCallsFromInput(std::istream &in, std::ostream &out)
+{
+    bool allSucceeded = true;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const std::string where = "第 " + std::to_string(number) + " 行";
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded =
+            utf8(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+        const qsizetype tab = decoded.indexOf(u'\t');
+        std::string refusal;
+        if (utf8.hasError())
+            refusal = where + "不是有效的 UTF-8 文本";
+        else if (tab <= 0)
+            refusal = where + "应为 方法名、制表符、参数文档";
+        if (!refusal.empty()) {
+            printAnswer(ym::server::Status::BadParameter, refusal, ym::Variant(), out);
+            allSucceeded = false;
+            continue;
+        }
+        allSucceeded =
+            runCall(decoded.left(tab).toStdString(), decoded.mid(tab + 1).toStdString(), out) &&
+            allSucceeded;
+    }
+    return allSucceeded;
+}
+
 } // namespace
 
 int callCommand(const QStringList &arguments, std::ostream &out, std::ostream &err)
+{
+    return callCommand(arguments, std::cin, out, err);
+}
+
+int callCommand(const QStringList &arguments, std::istream &in, std::ostream &out,
+                std::ostream &err)
 {
     const std::optional<Options> options = parse(arguments, err);
     if (!options) {
@@ -111,26 +186,11 @@ int callCommand(const QStringList &arguments, std::ostream &out, std::ostream &e
     }
     server->setCurrentUser(options->user);
 
-    // Through the host's data service, as the module's own calls go.
-    ym::Variant result;
-    std::string error;
-    std::int32_t status = 0;
-    {
-        const ServedBackend backend(*server);
-        status = BussinessMethod(options->method.toStdString(), options->params.toStdString(),
-                                 result, error);
-    }
-
-    out << "status=" << status << "\n"
-        << "error=" << oneLine(error) << "\n";
-    if (status >= 0 && !result.isNull()) {
-        const std::string xml = result.toString();
-        out << xml;
-        if (!xml.empty() && xml.back() != '\n')
-            out << "\n";
-    }
-    out.flush();
-    return status >= 0 ? 0 : 1;
+    const ServedBackend backend(*server);
+    const bool succeeded = options->fromInput ? runCallsFromInput(in, out)
+                                              : runCall(options->method.toStdString(),
+                                                        options->params.toStdString(), out);
+    return succeeded ? 0 : 1;
 }
 
 int callCommand(const std::vector<std::string_view> &arguments, std::ostream &out,

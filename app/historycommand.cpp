@@ -1,5 +1,6 @@
 #include "app/historycommand.h"
 
+#include "app/commanddate.h"
 #include "app/useridentity.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <tuple>
 
 namespace ym::app {
 
@@ -77,14 +79,18 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         err << "dovarn-host history: " << conflict.toStdString() << "\n";
         return std::nullopt;
     }
-    const char *wrong = positional.size() != 1 ? "expected one FILE.xlsx" : nullptr;
-    options.from = QDate::fromString(from, Qt::ISODate);
-    options.to = QDate::fromString(to, Qt::ISODate);
-    if (wrong == nullptr && (!options.from.isValid() || !options.to.isValid()))
-        wrong = "--from and --to need dates as yyyy-MM-dd";
-    if (wrong == nullptr && options.to < options.from)
+    std::string wrong = positional.size() != 1 ? "expected one FILE.xlsx" : "";
+    options.from = parseCommandDate(from);
+    options.to = parseCommandDate(to);
+    for (const auto &[text, date, name] :
+         {std::tuple{&from, &options.from, "--from"}, std::tuple{&to, &options.to, "--to"}})
+        if (wrong.empty() && !date->isValid())
+            wrong = QStringLiteral("%1 的值“%2”不是有效的日期，应为 yyyy-MM-dd")
+                        .arg(QLatin1String(name), *text)
+                        .toStdString();
+    if (wrong.empty() && options.to < options.from)
         wrong = "--to is before --from";
-    if (wrong != nullptr) {
+    if (!wrong.empty()) {
         err << "dovarn-host history: " << wrong << "\n";
         return std::nullopt;
     }

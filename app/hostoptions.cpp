@@ -7,7 +7,7 @@ namespace ym::app {
 const char *const HostUsage =
     "usage: dovarn-host [list] [--database FILE | --pg CONNINFO] [--user NAME]\n"
     "                   [--module FILE] [--screenshot FILE] [--maximized]\n"
-    "       dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS\n"
+    "       dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS | -\n"
     "       dovarn-host history [--database FILE | --pg CONNINFO] [--user NAME]\n"
     "                   --from DATE --to DATE FILE.xlsx\n"
     "       dovarn-host admin --pg CONNINFO init [--sample] | grant ROLE GROUP | revoke ROLE "

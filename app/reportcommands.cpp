@@ -1,5 +1,6 @@
 #include "app/reportcommands.h"
 
+#include "app/commanddate.h"
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
@@ -110,7 +111,7 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
             *error = QStringLiteral("%1 is missing").arg(QLatin1String(name));
             return std::nullopt;
         }
-        *date = QDate::fromString(*text, kDateFormat);
+        *date = parseCommandDate(*text);
         if (!date->isValid()) {
             *error =
                 QStringLiteral("%1 %2 is not a date (yyyy-MM-dd)").arg(QLatin1String(name), *text);

@@ -3,6 +3,7 @@
 #include "host/lib/msgbox.h"
 #include "host/report/gridcells.h"
 #include "host/report/reportui.h"
+#include "host/report/tempfile.h"
 #include "platform/ui/adodataset.h" // before the grid: its data source holds a QPointer to it
 #include "platform/ui/dbgrideh.h"
 
@@ -11,18 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace ym::report {
@@ -135,64 +133,6 @@ QString writeError(const QString &path, const QString &reason)
 {
     return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
 }
-
-// The temporary file beside the target: removed on every way out unless committed.
-class TempFile final
-{
-public:
-    explicit TempFile(const QString &target)
-    {
-        const QFileInfo info(target);
-        for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
-            const QString candidate =
-                info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                              QLatin1Char('0'));
-            QFile file(candidate);
-            // NewOnly: never take over a file that is there; the probe also proves
-            // the folder writable before a long export starts.
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                m_path = candidate;
-            } else if (file.exists()) {
-                continue;
-            } else {
-                m_error = file.errorString();
-                break;
-            }
-        }
-        if (m_path.isEmpty() && m_error.isEmpty())
-            m_error = QStringLiteral("无法创建临时文件");
-    }
-    ~TempFile()
-    {
-        if (!m_path.isEmpty() && !m_committed)
-            QFile::remove(m_path);
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    const QString &path() const { return m_path; }
-    const QString &error() const { return m_error; }
-
-    // Moves the finished file over the target in one step.
-    bool commit(const QString &target, QString *error)
-    {
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(m_path).toStdString()),
-                                std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
-        if (ec) {
-            *error = QString::fromLocal8Bit(ec.message().c_str());
-            return false;
-        }
-        m_committed = true;
-        return true;
-    }
-
-private:
-    QString m_path;
-    QString m_error;
-    bool m_committed = false;
-};
 
 struct WorkbookCloser
 {

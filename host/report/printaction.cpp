@@ -3,10 +3,12 @@
 #include "host/lib/msgbox.h"
 #include "host/report/gridcells.h"
 #include "host/report/reportui.h"
+#include "host/report/tempfile.h"
 #include "platform/ui/adodataset.h" // before the grid: its data source holds a QPointer to it
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/guard.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -410,13 +412,28 @@ int TRepPrintAction::PrintToPdf(const QString &path)
     ui::TDBGridEh *grid = Grid();
     if (!grid)
         return 0;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(path);
-    printer.setDocName(Title());
-    const GridCells cells(*grid, true);
-    return PrintGridCells(cells, Title(), grid->font(), printer, true, headLine());
+    // Written beside the target and moved over it when whole, as the export does: a
+    // failed print leaves the old file, and a link at the target is replaced rather
+    // than written through.
+    TempFile temp(path);
+    QString error = temp.error();
+    int pages = 0;
+    if (!temp.path().isEmpty()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(temp.path());
+        printer.setDocName(Title());
+        const GridCells cells(*grid, true);
+        pages = PrintGridCells(cells, Title(), grid->font(), printer, true, headLine());
+        if (pages <= 0)
+            error = QStringLiteral("无法生成 PDF");
+    }
+    if (pages > 0 && temp.commit(path, &error))
+        return pages;
+    ymMsgBox(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), error),
+             kCaption, MsgBoxFlags::Warning);
+    return 0;
 }
 
 void TRepPrintAction::printExecute()

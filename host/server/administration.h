@@ -4,9 +4,13 @@
 //   init    creates or migrates the schema, the owner role dovarn_owner and the
 //           groups (optionally with the generated sample); run again it changes
 //           nothing. Needs a superuser.
+//           It warns of group members whose own rights reach past the database's
+//           checks (CREATEROLE, membership of dovarn_owner).
 //   grant   makes a login role a member of one of the groups (and a user of the
-//           register); revoke takes the membership away. Need a superuser, or a
-//           role with CREATEROLE that is a member of dovarn_admin.
+//           register); revoke takes the membership away. Need a superuser or a
+//           member of dovarn_admin, no CREATEROLE: the database's functions
+//           dovarn_grant_group and dovarn_revoke_group change only the four groups,
+//           only for login roles.
 // Each refuses, with a clear text, a role that may not administer.
 //
 // The groups and the rights bits their members get (1 add and edit, 2 delete):
@@ -22,7 +26,8 @@ namespace ym::server {
 struct AdminOutcome
 {
     bool ok = false;
-    QString text; // what was done, or why not
+    QString text;         // what was done, or why not
+    QStringList warnings; // what the administrator should put right, one a line
 };
 
 // The group roles, from fewest to most rights.

@@ -3,12 +3,15 @@
 // field, newest change first, fields in the list's order. Reading needs no right
 // beyond reading the list.
 
+#include "host/server/connection.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/rows.h"
 
 #include "platform/rtl/datetime.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -24,7 +27,10 @@ const Field kWyrq{"D_WYRQ", "违约日期"};
 const Field kBegin{"dtpBegin", "起始日期"};
 const Field kEnd{"dtpEnd", "截止日期"};
 
-constexpr std::array<OutField, 10> kHistoryFields{{{"D_XGSJ", Kind::DateTime},
+// The embedded file keeps the time of a change in the local time of the machine it
+// lives on; PostgreSQL keeps the server's clock in UTC.
+template<Kind TimeKind>
+constexpr std::array<OutField, 10> kHistoryFields{{{"D_XGSJ", TimeKind},
                                                    {"VC_XGR", Kind::Text, 64},
                                                    {"VC_CZLX", Kind::Text, 2},
                                                    {"VC_ZD", Kind::Text, 20},
@@ -44,6 +50,22 @@ constexpr std::array<OutField, 10> kHistoryFields{{{"D_XGSJ", Kind::DateTime},
 QString dateText(DateTime date)
 {
     return QString::fromStdString(formatDate(date));
+}
+
+std::string historyAnswer(Session &session, QSqlQuery &query)
+{
+    return session.connection.dialect() == Dialect::PostgreSQL
+               ? answerRows(query, kHistoryFields<Kind::UtcDateTime>)
+               : answerRows(query, kHistoryFields<Kind::DateTime>);
+}
+
+// Where a local day starts, as the history's time column holds it.
+QString dayStart(Session &session, DateTime day)
+{
+    if (session.connection.dialect() != Dialect::PostgreSQL)
+        return dateText(day);
+    const QDate date = QDate::fromString(dateText(day), Qt::ISODate);
+    return date.startOfDay().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 } // namespace
@@ -68,7 +90,7 @@ Answer announcementHistory(Session &session, const ParamDocument &params)
         query.addBindValue(wyrq);
     }
     exec(query);
-    return Answer{0, answerRows(query, kHistoryFields), {}};
+    return Answer{0, historyAnswer(session, query), {}};
 }
 
 Answer announcementHistoryList(Session &session, const ParamDocument &params)
@@ -80,10 +102,10 @@ Answer announcementHistoryList(Session &session, const ParamDocument &params)
 
     QSqlQuery query = session.connection.prepare(
         YM_HISTORY_SELECT "WHERE h.D_XGSJ >= ? AND h.D_XGSJ < ?" YM_HISTORY_ORDER);
-    query.addBindValue(dateText(begin));
-    query.addBindValue(dateText(DateTime{end.days + 1}));
+    query.addBindValue(dayStart(session, begin));
+    query.addBindValue(dayStart(session, DateTime{end.days + 1}));
     exec(query);
-    return Answer{0, answerRows(query, kHistoryFields), {}};
+    return Answer{0, historyAnswer(session, query), {}};
 }
 
 } // namespace ym::server

@@ -291,7 +291,7 @@ void execWrite(Session &session, QSqlQuery &query, const SaveDocument &doc)
     if (!query.exec()) {
         if (isUniqueViolation(query.lastError(), session.connection.dialect()))
             duplicate(doc);
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), session.connection.dialect());
     }
 }
 
@@ -352,8 +352,11 @@ Answer announcementAdd(Session &session, const ParamDocument &params)
     if (findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, kManual))
         duplicate(doc);
 
+    // PostgreSQL numbers the record itself, from a sequence no clerk may touch; the
+    // embedded file counts in its id_counter row under the write lock.
+    const bool postgres = session.connection.dialect() == Dialect::PostgreSQL;
     std::int32_t id = 0;
-    {
+    if (!postgres) {
         QSqlQuery next = session.connection.prepare(
             "UPDATE id_counter SET value = value + 1 WHERE name = 'dovarn_announcement' "
             "RETURNING value");
@@ -364,13 +367,22 @@ Answer announcementAdd(Session &session, const ParamDocument &params)
     }
 
     QSqlQuery insert = session.connection.prepare(
-        "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
-        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        postgres ? "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ") VALUES "
+                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                   "RETURNING ID"
+                 : "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
+                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bindValues(insert, doc, security);
     insert.addBindValue(kManual);      // L_CLBZ: a record made by hand
     insert.addBindValue(session.user); // VC_LLR
-    insert.addBindValue(id);
+    if (!postgres)
+        insert.addBindValue(id);
     execWrite(session, insert, doc);
+    if (postgres) {
+        if (!insert.next())
+            fail(Status::DatabaseError, "数据库错误：新增的债券违约公告没有编号");
+        id = insert.value(0).toInt();
+    }
     if (libraryWritesHistory(session)) {
         const std::optional<RecordValues> added = readRecordValues(session, id);
         writeHistory(session, Operation::Add, nullptr, &*added);

@@ -2,10 +2,12 @@
 
 #include "host/server/methoderror.h"
 #include "host/server/pgconninfo.h"
+#include "host/server/privatefiles.h"
+#include "host/server/servererrors.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
@@ -58,8 +60,14 @@ bool Connection::openSqlite(const ServerConfig &config, QString *error)
     const QString folder = info.absolutePath();
     m_newFile = !info.exists();
     if (m_newFile) {
-        if (!QDir().mkpath(folder)) {
+        // Private from the start: SQLite gives its journal files the database's mode.
+        if (!makePrivateFolder(folder)) {
             *error = QStringLiteral("无法创建数据库文件夹 %1").arg(folder);
+            return false;
+        }
+        QString reason;
+        if (!createPrivateFile(path, &reason)) {
+            *error = QStringLiteral("无法创建数据库文件 %1：%2").arg(path, reason);
             return false;
         }
     } else if (!checkExistingSqliteFile(path, error)) {
@@ -122,7 +130,8 @@ bool Connection::openPostgres(const ServerConfig &config, QString *error)
     m_db.setUserName(pg->user);
     m_db.setConnectOptions(pg->connectOptions);
     if (!m_db.open()) {
-        *error = QStringLiteral("无法打开数据库：%1").arg(m_db.lastError().text());
+        const ServerError failure = describeSqlError(m_db.lastError(), Dialect::PostgreSQL);
+        *error = QStringLiteral("无法打开数据库：%1").arg(QString::fromStdString(failure.text()));
         return false;
     }
     run("SET client_encoding TO 'UTF8'");
@@ -171,7 +180,7 @@ QSqlQuery Connection::prepare(const QString &sql)
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), m_dialect);
     return query;
 }
 
@@ -187,13 +196,15 @@ void Connection::run(const char *sql)
 {
     QSqlQuery query(m_db);
     if (!query.exec(QString::fromUtf8(sql)))
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), m_dialect);
 }
 
 void exec(QSqlQuery &query)
 {
     if (!query.exec())
-        databaseFailure(query.lastError());
+        databaseFailure(query.lastError(), query.driver()->dbmsType() == QSqlDriver::SQLite
+                                               ? Dialect::SQLite
+                                               : Dialect::PostgreSQL);
 }
 
 bool isUniqueViolation(const QSqlError &error, Dialect dialect)
@@ -207,23 +218,18 @@ bool isUniqueViolation(const QSqlError &error, Dialect dialect)
            (code == u"19" && error.databaseText().contains(u"UNIQUE"));
 }
 
-bool isReadOnlyRefusal(const QSqlError &error)
+void databaseFailure(const QSqlError &error, Dialect dialect)
 {
-    // PostgreSQL's read_only_sql_transaction; SQLITE_READONLY and its extended codes.
-    const QString code = error.nativeErrorCode();
-    bool isNumber = false;
-    const int sqliteCode = code.toInt(&isNumber);
-    return code == u"25006" || (isNumber && (sqliteCode & 0xFF) == 8);
+    failWith(describeSqlError(error, dialect));
 }
 
 void databaseFailure(const QSqlError &error)
 {
-    if (isReadOnlyRefusal(error))
-        fail(Status::DatabaseError, kReadOnlyText);
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    fail(Status::DatabaseError, "数据库错误：" + text.toStdString());
+    // SQLite's codes are numbers of at most four digits; a SQLSTATE has five characters.
+    const QString code = error.nativeErrorCode();
+    bool isNumber = false;
+    code.toInt(&isNumber);
+    databaseFailure(error, isNumber && code.size() < 5 ? Dialect::SQLite : Dialect::PostgreSQL);
 }
 
 Transaction::Transaction(Connection &connection, Kind kind)

@@ -66,10 +66,14 @@ private:
 inline constexpr const char *kReadOnlyText =
     "数据库是只读的（文件、所在文件夹或磁盘不可写，或数据库设为只读），只能查看，不能修改数据";
 
-// Runs a prepared statement; throws MethodError(DatabaseError) with the driver's text.
+// Runs a prepared statement; throws MethodError(DatabaseError) with the failure as the
+// clerk reads it (servererrors.h).
 void exec(QSqlQuery &query);
 // Whether the statement failed on a unique key.
 bool isUniqueViolation(const QSqlError &error, Dialect dialect);
+// Throws MethodError(DatabaseError) with the failure as the clerk reads it; without
+// the dialect it is told by the error's code.
+[[noreturn]] void databaseFailure(const QSqlError &error, Dialect dialect);
 [[noreturn]] void databaseFailure(const QSqlError &error);
 
 // One transaction, rolled back unless committed. A writing transaction on SQLite

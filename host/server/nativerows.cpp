@@ -8,6 +8,7 @@
 #include "host/server/methoderror.h"
 #include "host/server/params.h"
 #include "host/server/rows.h"
+#include "host/server/servererrors.h"
 #include "host/server/xmlchars.h"
 
 #include "platform/ado/rowsetxml.h"
@@ -21,6 +22,7 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 
 namespace ym::server {
 
@@ -93,13 +95,14 @@ void setFromText(ado::RowsetXmlStream &builder, int i, const OutField &field, st
         builder.date(i, *date);
         return;
     }
-    case Kind::DateTime: {
+    case Kind::DateTime:
+    case Kind::UtcDateTime: {
         const QDateTime stamp = QDateTime::fromString(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), Qt::ISODateWithMs);
-        const std::optional<DateTime> day = parseIsoDate(text.substr(0, 10));
-        if (!stamp.isValid() || !day)
+        if (!stamp.isValid() || !parseIsoDate(text.substr(0, 10)))
             unreadable(field, text);
-        builder.date(i, DateTime{day->days + stamp.time().msecsSinceStartOfDay() / 86400000.0});
+        builder.date(i,
+                     answerDateTime(stamp.date(), stamp.time(), field.kind == Kind::UtcDateTime));
         return;
     }
     }
@@ -117,7 +120,7 @@ sqlite3 *sqliteHandle(Connection &connection)
 
 [[noreturn]] void sqliteFailure(sqlite3 *db)
 {
-    fail(Status::DatabaseError, std::string("数据库错误：") + sqlite3_errmsg(db));
+    failWith(describeSqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)));
 }
 
 std::string answerSqlite(Connection &connection, const char *sql, std::span<const SqlParam> params,
@@ -208,14 +211,15 @@ PGconn *pgHandle(Connection &connection)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-std::string pgMessage(PGconn *conn, const PGresult *result)
+// The failure of a statement (or of the connection, without a result) as the clerk
+// reads it.
+ServerError pgFailure(PGconn *conn, const PGresult *result)
 {
     std::string text = result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(conn);
     if (text.empty())
         text = PQerrorMessage(conn);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return "数据库错误：" + text;
+    const char *state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return describePostgresError(state != nullptr ? state : "", text);
 }
 
 // The statement with its "?" placeholders replaced by the values as literals,
@@ -241,7 +245,7 @@ std::string withLiterals(PGconn *conn, const char *sql, std::span<const SqlParam
         const std::unique_ptr<char, decltype(&PQfreemem)> literal(
             PQescapeLiteral(conn, text.data(), text.size()), &PQfreemem);
         if (!literal)
-            fail(Status::DatabaseError, pgMessage(conn, nullptr));
+            failWith(pgFailure(conn, nullptr));
         out += literal.get();
     }
     return out;
@@ -298,7 +302,7 @@ std::string answerPostgres(Connection &connection, const char *sql,
         const std::unique_ptr<PGresult, decltype(&PQclear)> started(PQexec(conn, statement.c_str()),
                                                                     &PQclear);
         if (PQresultStatus(started.get()) != PGRES_COPY_OUT)
-            fail(Status::DatabaseError, pgMessage(conn, started.get()));
+            failWith(pgFailure(conn, started.get()));
     }
 
     const int count = static_cast<int>(fields.size());
@@ -342,16 +346,16 @@ std::string answerPostgres(Connection &connection, const char *sql,
         while ((size = PQgetCopyData(conn, &buffer, 0)) > 0)
             PQfreemem(buffer);
     }
-    std::string error;
+    std::optional<ServerError> error;
     while (PGresult *result = PQgetResult(conn)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK)
-            error = pgMessage(conn, result);
+            error = pgFailure(conn, result);
         PQclear(result);
     }
-    if (size == -2 && error.empty())
-        error = pgMessage(conn, nullptr);
-    if (!error.empty())
-        fail(Status::DatabaseError, error);
+    if (size == -2 && !error)
+        error = pgFailure(conn, nullptr);
+    if (error)
+        failWith(*error);
     if (shortRow)
         fail(Status::DatabaseError, "数据库错误：查询的列少于答复的字段");
     return builder.finish();

@@ -98,10 +98,12 @@ std::string expandStrictly(std::string_view raw, const std::string &where)
 }
 
 // Refuses what XML 1.0 calls ill-formed but pugixml lets through, and expands the
-// references pugixml was told to leave alone, node by node.
-void checkStrictly(pugi::xml_node node)
+// references pugixml was told to leave alone, node by node: in document order
+// without recursion, so that no depth of nesting can exhaust the stack.
+void checkStrictly(pugi::xml_node root)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    pugi::xml_node child = root.first_child();
+    while (child) {
         switch (child.type()) {
         case pugi::node_doctype:
             // Entities a DTD declares would be neither expanded nor refusable.
@@ -117,12 +119,20 @@ void checkStrictly(pugi::xml_node node)
                     badParameter("参数 " + name + " 重复出现");
                 a.set_value(expandStrictly(a.value(), "参数 " + name + " 的值").c_str());
             }
-            checkStrictly(child);
             break;
         }
         default:
             break;
         }
+        // The next node in document order: the first child, else the next sibling of
+        // this node or of the nearest ancestor that has one.
+        if (child.type() == pugi::node_element && child.first_child()) {
+            child = child.first_child();
+            continue;
+        }
+        while (child != root && !child.next_sibling())
+            child = child.parent();
+        child = child == root ? pugi::xml_node() : child.next_sibling();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "host/server/pgconninfo.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace ym::server {
@@ -23,7 +24,7 @@ std::optional<std::vector<std::pair<QString, QString>>> splitConnInfo(const QStr
             key += text[i++];
         skipBlanks();
         if (i == n || text[i] != u'=') {
-            *error = QStringLiteral("连接参数“%1”后缺少“=”").arg(key);
+            *error = QStringLiteral("连接参数“%1”后缺少“=”").arg(withoutSecrets(key));
             return std::nullopt;
         }
         ++i;
@@ -60,6 +61,18 @@ std::optional<std::vector<std::pair<QString, QString>>> splitConnInfo(const QStr
     return pairs;
 }
 
+QString withoutSecrets(const QString &connInfo)
+{
+    // scheme://user:password@host, and password=... in a URI's query or as a keyword.
+    static const QRegularExpression userPassword(QStringLiteral(R"((://[^/?#@\s:]*):[^\s]*@)"));
+    static const QRegularExpression keyword(
+        QStringLiteral(R"(((?:^|[\s?&])(?:ssl)?password\s*=\s*)(?:'(?:[^'\\]|\\.)*'?|[^\s&]*))"));
+    QString text = connInfo;
+    text.replace(userPassword, QStringLiteral("\\1:***@"));
+    text.replace(keyword, QStringLiteral("\\1***"));
+    return text;
+}
+
 std::optional<PgConnInfo> parsePgConnInfo(const QString &text, QString *error)
 {
     const auto pairs = splitConnInfo(text, error);
@@ -67,7 +80,14 @@ std::optional<PgConnInfo> parsePgConnInfo(const QString &text, QString *error)
         return std::nullopt;
     PgConnInfo info;
     QStringList options;
+    // libpq's keywords are words; anything else (a URI cut at a "=" of its query) would
+    // reach libpq, whose message repeats it.
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     for (const auto &[key, value] : *pairs) {
+        if (!word.match(key).hasMatch()) {
+            *error = QStringLiteral("连接参数“%1”不是 libpq 的关键字").arg(withoutSecrets(key));
+            return std::nullopt;
+        }
         if (key == u"password") {
             *error = QStringLiteral("连接参数中不能包含密码：请用 PGPASSWORD 环境变量或密码文件 "
                                     "~/.pgpass 提供密码");

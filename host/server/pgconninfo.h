@@ -27,6 +27,11 @@ struct PgConnInfo
 std::optional<std::vector<std::pair<QString, QString>>> splitConnInfo(const QString &text,
                                                                       QString *error);
 
+// The text with every password in it masked ("***"): the password of a URI's user
+// part or its query, and the value of a password or sslpassword keyword. What a
+// message may repeat of a connection string.
+QString withoutSecrets(const QString &connInfo);
+
 // Refuses a "password" keyword: the password comes from libpq's own sources only.
 std::optional<PgConnInfo> parsePgConnInfo(const QString &text, QString *error);
 

@@ -41,13 +41,12 @@ std::optional<DateTime> toDate(const QVariant &value)
     return parseIsoDate(text.left(10).toStdString());
 }
 
-std::optional<DateTime> toDateTime(const QVariant &value)
+std::optional<DateTime> toDateTime(const QVariant &value, bool utc)
 {
-    QDateTime stamp = value.toDateTime();
+    const QDateTime stamp = value.toDateTime();
     if (!stamp.isValid())
         return std::nullopt;
-    const DateTime day = fromQDate(stamp.date());
-    return DateTime{day.days + stamp.time().msecsSinceStartOfDay() / 86400000.0};
+    return answerDateTime(stamp.date(), stamp.time(), utc);
 }
 
 // PostgreSQL's numeric comes as exact text; SQLite hands out integers for whole
@@ -82,6 +81,15 @@ std::optional<std::int64_t> toUnscaledAmount(const QVariant &value)
 
 } // namespace
 
+DateTime answerDateTime(const QDate &date, const QTime &time, bool utc)
+{
+    QDateTime stamp(date, time);
+    if (utc)
+        stamp = QDateTime(date, time, Qt::UTC).toLocalTime();
+    const DateTime day = fromQDate(stamp.date());
+    return DateTime{day.days + stamp.time().msecsSinceStartOfDay() / 86400000.0};
+}
+
 std::vector<ado::FieldDef> fieldDefs(std::span<const OutField> fields)
 {
     std::vector<ado::FieldDef> defs;
@@ -107,6 +115,7 @@ std::vector<ado::FieldDef> fieldDefs(std::span<const OutField> fields)
             def.type = ado::FieldType::Date;
             break;
         case Kind::DateTime:
+        case Kind::UtcDateTime:
             def.type = ado::FieldType::DateTime;
             break;
         }
@@ -156,8 +165,10 @@ ado::RecordSetPtr readRows(QSqlQuery &query, std::span<const OutField> fields)
                 builder.setDate(i, *date);
                 break;
             }
-            case Kind::DateTime: {
-                const std::optional<DateTime> stamp = toDateTime(value);
+            case Kind::DateTime:
+            case Kind::UtcDateTime: {
+                const std::optional<DateTime> stamp =
+                    toDateTime(value, field.kind == Kind::UtcDateTime);
                 if (!stamp)
                     unreadable(field, value);
                 builder.setDate(i, *stamp);

@@ -5,6 +5,10 @@
 // field types are decided in one place.
 
 #include "platform/ado/recordset.h"
+#include "platform/rtl/datetime.h"
+
+#include <QDate>
+#include <QTime>
 
 #include <QSqlQuery>
 
@@ -19,8 +23,9 @@ namespace ym::server {
 class Connection;
 
 // The kinds of values the server answers. Amounts are exact decimals with four
-// places; dates are days without time; codes are integers.
-enum class Kind { Text, Int, Amount, Date, DateTime };
+// places; dates are days without time; codes are integers. A UtcDateTime is a time
+// the database keeps in UTC, answered in the local time of the reader's machine.
+enum class Kind { Text, Int, Amount, Date, DateTime, UtcDateTime };
 
 struct OutField
 {
@@ -31,6 +36,10 @@ struct OutField
 };
 
 std::vector<ado::FieldDef> fieldDefs(std::span<const OutField> fields);
+
+// A date and time of day as the answer's DateTime; `utc` converts it from UTC to the
+// local time first.
+DateTime answerDateTime(const QDate &date, const QTime &time, bool utc);
 
 // Reads every remaining row of an executed query; column i becomes field i. A value
 // the field cannot hold throws MethodError(DatabaseError).

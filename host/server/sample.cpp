@@ -528,6 +528,13 @@ void writeAnnouncements(Connection &connection, Random &random, const std::vecto
         connection.prepare("UPDATE id_counter SET value = ? WHERE name = 'dovarn_announcement'");
     counter.addBindValue(id);
     exec(counter);
+    // PostgreSQL numbers new records from its own sequence: it goes on after the sample.
+    if (connection.dialect() == Dialect::PostgreSQL) {
+        QSqlQuery sequence = connection.prepare(
+            "SELECT pg_catalog.setval('public.dovarn_announcement_id_seq', ?, false)");
+        sequence.addBindValue(id + 1);
+        exec(sequence);
+    }
 }
 
 } // namespace

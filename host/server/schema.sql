@@ -22,8 +22,9 @@
 --   default-date range, for one market or all, so two composite indexes serve it
 --   ((L_SCLB, D_WYRQ) and (D_WYRQ, VC_ISIN)); the unique index serves the key look-ups.
 -- * Each announcement also has a surrogate number ID (the positive code an add
---   answers). The next number comes from the row of id_counter, updated in the adding
---   transaction: portable, and on PostgreSQL the row lock orders concurrent adds.
+--   answers). On SQLite the next number comes from the row of id_counter, updated in
+--   the adding transaction; PostgreSQL numbers a new record itself from a sequence
+--   that no clerk may use or set (migration 5).
 -- * The dictionary "用户列表" is the users table itself (the view dictionary_entries
 --   joins it to the other dictionaries), so users are kept in one place.
 -- * Every announcement carries a row version L_BBH, counted up by every edit. An edit
@@ -311,3 +312,201 @@ GRANT INSERT, UPDATE ON dovarn_announcement TO dovarn_editor, dovarn_admin;
 GRANT DELETE ON dovarn_announcement TO dovarn_auditor, dovarn_admin;
 GRANT UPDATE ON id_counter TO dovarn_editor, dovarn_admin;
 GRANT INSERT, UPDATE ON users TO dovarn_admin;
+
+-- @migration 5 postgresql
+
+-- Closes what a clerk's own session could still bend:
+-- * The history's time is the server's clock in UTC at the change itself
+--   (clock_timestamp), neither the clerk's session time zone nor the start of a
+--   transaction held open; readers show it in their own local time. Rows written
+--   before were stamped in the session's zone, taken here as this session's.
+-- * A record's number comes from a sequence that only the owner uses: no clerk
+--   chooses it or sets the sequence. A record's number never changes and its row
+--   version is counted by the database, whatever a statement says.
+-- * Group membership is handed out by dovarn_grant_group and dovarn_revoke_group,
+--   which run as dovarn_granter: a role of no login that holds the four groups with
+--   the admin option and nothing else, so dovarn_admin members administer clerks
+--   without CREATEROLE (which would let them take dovarn_owner). Only the four
+--   groups, only to login roles of the site; built-in roles are refused.
+
+UPDATE dovarn_history
+    SET D_XGSJ = (D_XGSJ AT TIME ZONE current_setting('TimeZone')) AT TIME ZONE 'UTC';
+
+CREATE OR REPLACE FUNCTION dovarn_write_history() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    v_fields CONSTANT text[] := ARRAY['vc_isin', 'vc_zqdm', 'vc_zqjc', 'l_sclb', 'd_ywrq',
+        'd_fbrq', 'd_wyrq', 'd_cxwy', 'vc_wyjd', 'en_yfbxje', 'en_yflxje', 'en_yfbjje',
+        'en_sjje', 'en_lxje', 'en_bjje', 'en_ewbcje', 'vc_fzrwyyy', 'vc_dbjgbh',
+        'vc_dbjgblyyy', 'l_sfwy', 'l_sfztgz', 'vc_bz', 'l_clbz'];
+    v_time CONSTANT timestamp := date_trunc('milliseconds', clock_timestamp() AT TIME ZONE 'UTC');
+    v_before jsonb;
+    v_after jsonb;
+    v_key jsonb;
+    v_operation integer;
+    v_change integer;
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        v_operation := 1;
+        v_after := to_jsonb(NEW);
+        v_key := v_after;
+    ELSIF TG_OP = 'UPDATE' THEN
+        v_operation := 2;
+        v_before := to_jsonb(OLD);
+        v_after := to_jsonb(NEW);
+        v_key := v_after;
+        IF NOT EXISTS (SELECT 1 FROM unnest(v_fields) AS f(name)
+                       WHERE (v_before -> f.name) IS DISTINCT FROM (v_after -> f.name)) THEN
+            RETURN NULL;
+        END IF;
+    ELSE
+        v_operation := 3;
+        v_before := to_jsonb(OLD);
+        v_key := v_before;
+    END IF;
+    v_change := nextval('public.dovarn_history_change_seq');
+    INSERT INTO public.dovarn_history (l_bgh, ann_id, vc_isin, l_sclb, d_wyrq, l_clbz, l_czlx,
+                                       vc_xgr, d_xgsj, l_xh, vc_zd, vc_xgq, vc_xgh)
+        SELECT v_change, (v_key ->> 'id')::integer, v_key ->> 'vc_isin',
+               (v_key ->> 'l_sclb')::integer, (v_key ->> 'd_wyrq')::date,
+               (v_key ->> 'l_clbz')::integer, v_operation, session_user, v_time,
+               f.n, upper(f.name), v_before ->> f.name, v_after ->> f.name
+        FROM unnest(v_fields) WITH ORDINALITY AS f(name, n)
+        WHERE v_operation <> 2 OR (v_before -> f.name) IS DISTINCT FROM (v_after -> f.name)
+        ORDER BY f.n;
+    RETURN NULL;
+END
+$$;
+
+CREATE SEQUENCE dovarn_announcement_id_seq AS integer;
+ALTER SEQUENCE dovarn_announcement_id_seq OWNER TO dovarn_owner;
+ALTER SEQUENCE dovarn_announcement_id_seq OWNED BY dovarn_announcement.ID;
+SELECT pg_catalog.setval('public.dovarn_announcement_id_seq',
+    GREATEST((SELECT MAX(value) FROM id_counter WHERE name = 'dovarn_announcement'),
+             (SELECT MAX(ID) FROM dovarn_announcement), 0) + 1, false);
+REVOKE UPDATE ON id_counter FROM dovarn_editor, dovarn_admin;
+REVOKE ALL ON SEQUENCE dovarn_announcement_id_seq FROM PUBLIC;
+
+CREATE FUNCTION dovarn_number_record() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        IF NEW.id IS NOT NULL THEN
+            RAISE EXCEPTION '债券违约公告的编号（ID）由数据库分配，不能指定'
+                USING ERRCODE = 'insufficient_privilege';
+        END IF;
+        IF NEW.l_bbh IS DISTINCT FROM 1 THEN
+            RAISE EXCEPTION '新记录的版本号（L_BBH）由数据库设定，不能指定'
+                USING ERRCODE = 'insufficient_privilege';
+        END IF;
+        NEW.id := nextval('public.dovarn_announcement_id_seq');
+    ELSE
+        IF NEW.id IS DISTINCT FROM OLD.id THEN
+            RAISE EXCEPTION '债券违约公告的编号（ID）不能修改'
+                USING ERRCODE = 'insufficient_privilege';
+        END IF;
+        IF NEW.l_bbh IS DISTINCT FROM OLD.l_bbh AND NEW.l_bbh IS DISTINCT FROM OLD.l_bbh + 1 THEN
+            RAISE EXCEPTION '记录的版本号（L_BBH）由数据库逐次加一，不能改为其他值'
+                USING ERRCODE = 'insufficient_privilege';
+        END IF;
+        NEW.l_bbh := OLD.l_bbh + 1;
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+ALTER FUNCTION dovarn_number_record() OWNER TO dovarn_owner;
+REVOKE ALL ON FUNCTION dovarn_number_record() FROM PUBLIC;
+
+CREATE TRIGGER dovarn_announcement_numbers
+    BEFORE INSERT OR UPDATE ON dovarn_announcement
+    FOR EACH ROW EXECUTE FUNCTION dovarn_number_record();
+
+DO $$
+BEGIN
+    CREATE ROLE dovarn_granter NOLOGIN;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+    NULL;
+END
+$$;
+
+-- Roles are the cluster's: a second database finds the grant made (and says so).
+SET LOCAL client_min_messages = warning;
+GRANT dovarn_viewer, dovarn_editor, dovarn_auditor, dovarn_admin TO dovarn_granter
+    WITH ADMIN OPTION;
+SET LOCAL client_min_messages = notice;
+
+-- The login role a group may be handed to or taken from; refuses anything else.
+CREATE FUNCTION dovarn_check_membership(p_role text, p_group text) RETURNS void
+    LANGUAGE plpgsql STABLE
+    SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    v_role pg_roles%ROWTYPE;
+BEGIN
+    IF NOT pg_has_role(session_user, 'dovarn_admin', 'MEMBER')
+       AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) THEN
+        RAISE EXCEPTION '角色“%”无权管理用户组：需要 dovarn_admin 的成员或 PostgreSQL 超级用户',
+            session_user USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    IF p_group IS NULL
+       OR p_group NOT IN ('dovarn_viewer', 'dovarn_editor', 'dovarn_auditor', 'dovarn_admin') THEN
+        RAISE EXCEPTION '“%”不是用户组', p_group USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    SELECT * INTO v_role FROM pg_roles WHERE rolname = p_role;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION '角色“%”不存在', p_role USING ERRCODE = 'undefined_object';
+    END IF;
+    IF v_role.oid < 16384 OR p_role LIKE 'pg\_%' OR p_role LIKE 'dovarn\_%' THEN
+        RAISE EXCEPTION '“%”是数据库或本系统自己的角色，不是用户', p_role
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    IF NOT v_role.rolcanlogin THEN
+        RAISE EXCEPTION '角色“%”不能登录（NOLOGIN），不是用户', p_role
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+END
+$$;
+
+CREATE FUNCTION dovarn_grant_group(p_role text, p_group text) RETURNS boolean
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    PERFORM public.dovarn_check_membership(p_role, p_group);
+    IF pg_has_role(p_role, p_group, 'MEMBER') AND EXISTS (
+           SELECT 1 FROM pg_auth_members m WHERE m.roleid = p_group::regrole
+           AND m.member = p_role::regrole) THEN
+        RETURN false;
+    END IF;
+    EXECUTE format('GRANT %I TO %I', p_group, p_role);
+    RETURN true;
+END
+$$;
+
+CREATE FUNCTION dovarn_revoke_group(p_role text, p_group text) RETURNS boolean
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    PERFORM public.dovarn_check_membership(p_role, p_group);
+    IF NOT EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.roleid = p_group::regrole
+                   AND m.member = p_role::regrole) THEN
+        RETURN false;
+    END IF;
+    EXECUTE format('REVOKE %I FROM %I', p_group, p_role);
+    RETURN true;
+END
+$$;
+
+ALTER FUNCTION dovarn_check_membership(text, text) OWNER TO dovarn_owner;
+ALTER FUNCTION dovarn_grant_group(text, text) OWNER TO dovarn_granter;
+ALTER FUNCTION dovarn_revoke_group(text, text) OWNER TO dovarn_granter;
+REVOKE ALL ON FUNCTION dovarn_grant_group(text, text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION dovarn_revoke_group(text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION dovarn_grant_group(text, text) TO dovarn_admin;
+GRANT EXECUTE ON FUNCTION dovarn_revoke_group(text, text) TO dovarn_admin;

@@ -390,6 +390,38 @@ struct DomRow
     pugi::xml_node original;
 };
 
+// The element start tags in a text ("<" before a name): an upper bound on the nodes a
+// tree of it has, counted before pugixml builds one.
+std::size_t countStartTags(std::string_view text)
+{
+    std::size_t count = 0;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while ((p = static_cast<const char *>(
+                std::memchr(p, '<', static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++p;
+        if (p < end && *p != '/' && *p != '!' && *p != '?')
+            ++count;
+    }
+    return count;
+}
+
+void requireTreeWithinLimit(std::size_t elements)
+{
+    if (elements > kMaxRowsetTreeElements)
+        throw RowsetError("the document has " + std::to_string(elements) +
+                          " elements where at most " + std::to_string(kMaxRowsetTreeElements) +
+                          " can be read in this form");
+}
+
+void requireValuesWithinLimit(std::size_t rows, std::size_t fields)
+{
+    if (fields > 0 && rows > kMaxRowsetValues / fields)
+        throw RowsetError(std::to_string(rows) + " rows of " + std::to_string(fields) +
+                          " fields are more than the " + std::to_string(kMaxRowsetValues) +
+                          " values a record set read can hold");
+}
+
 class Reader
 {
 public:
@@ -402,6 +434,7 @@ public:
     {
         if (const auto fault = detail::findTextFault(m_xml))
             fail(fault->offset, fault->message);
+        requireTreeWithinLimit(countStartTags(m_xml));
         m_buffer.assign(m_xml);
         const pugi::xml_parse_result parsed = m_doc.load_buffer_inplace(
             m_buffer.data(), m_buffer.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -412,6 +445,7 @@ public:
         std::vector<DomRow> rows;
         if (data)
             collectRows(data, rows);
+        requireValuesWithinLimit(rows.size(), m_fields.size());
         inferScales(rows);
         m_table = std::make_shared<detail::Table>(fieldDefs());
         readRows(rows);
@@ -1038,6 +1072,7 @@ public:
             if (q + 1 < m_end && q[1] != '/')
                 ++count;
         detail::Table &table = *m_reader.m_table;
+        requireValuesWithinLimit(count, table.fields.size());
         table.appendRows(count);
         m_seen.assign(table.fields.size(), 0);
         // A name that starts like a namespace declaration is never matched directly.
@@ -1313,6 +1348,7 @@ RecordSetPtr Reader::readFast()
         detail::findTextFault(xml.substr(close)))
         return nullptr; // the full path names the fault
 
+    requireTreeWithinLimit(countStartTags(head) + countStartTags(xml.substr(close)));
     // The document without its rows, parsed in place.
     m_buffer.reserve(tagEnd + 1 + xml.size() - close);
     m_buffer.append(xml.substr(0, tagEnd + 1));
@@ -1413,6 +1449,10 @@ void checkDeclaredEncoding(std::string_view xml)
 
 template<typename Read> RecordSetPtr readConverted(std::string_view xml, Read &&read)
 {
+    if (xml.size() > kMaxRowsetBytes)
+        throw RowsetError("the document has " + std::to_string(xml.size()) +
+                          " bytes, more than the " + std::to_string(kMaxRowsetBytes) +
+                          " that can be read");
     try {
         std::size_t start = 0;
         const std::optional<std::string> converted = toUtf8(xml, start);

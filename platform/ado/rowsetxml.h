@@ -18,6 +18,7 @@
 
 #include <ymrt_export.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,19 @@ private:
 // them (inserted rows, updated rows with their new values, deleted rows gone), and
 // forms the record set cannot hold (child rowsets of a hierarchical record set,
 // elements it does not know among the rows) are refused.
+//
+// Memory stays bounded whatever the document's shape: a document beyond these limits
+// is refused before any tree or column is built.
 YMRT_EXPORT RecordSetPtr readRowsetXml(std::string_view xml);
+
+// The largest document read, in bytes.
+inline constexpr std::size_t kMaxRowsetBytes = std::size_t{1} << 30;
+// The most elements of a document that is read as a tree (the part around the rows,
+// or the whole of a document with comments or pending changes among its rows): each
+// costs about 64 bytes however short its text.
+inline constexpr std::size_t kMaxRowsetTreeElements = 4'000'000;
+// The most values (rows times fields) a record set read holds, Null or not.
+inline constexpr std::size_t kMaxRowsetValues = 50'000'000;
 // The same without throwing: nullptr and the message in *error (when given).
 YMRT_EXPORT RecordSetPtr tryReadRowsetXml(std::string_view xml, std::string *error);
 

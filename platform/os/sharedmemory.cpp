@@ -30,6 +30,19 @@ struct Descriptor
     }
 };
 
+// A block of the expected name that another user made is not ours to read or write:
+// it could be theirs by chance, or set up to be read or fed. Ours are made 0600.
+void requireOwnBlock(int fd, const std::string &name)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        throw SystemError::fromLastError("Cannot query shared memory \"" + name + "\"");
+    if (info.st_uid != ::geteuid())
+        throw SystemError("Shared memory \"" + name + "\" belongs to another user", EACCES);
+}
+
 // Maps the whole object behind fd; an empty object cannot be mapped.
 void *mapWhole(int fd, std::size_t &size, const std::string &name)
 {
@@ -157,6 +170,7 @@ SharedMemory SharedMemory::openOrCreate(const std::string &name, std::size_t siz
             throw SystemError::fromLastError("Cannot create shared memory \"" + name + "\"");
         Descriptor existing{::shm_open(sysName.c_str(), O_RDWR, 0)};
         if (existing.fd >= 0) {
+            requireOwnBlock(existing.fd, name);
             // A creator that has not sized the block yet leaves it empty; sizing
             // it here to the same size is what the creator is about to do.
             struct stat info
@@ -179,6 +193,7 @@ SharedMemory SharedMemory::openExisting(const std::string &name)
     Descriptor existing{::shm_open(systemName(name).c_str(), O_RDWR, 0)};
     if (existing.fd < 0)
         throw SystemError::fromLastError("Cannot open shared memory \"" + name + "\"");
+    requireOwnBlock(existing.fd, name);
     SharedMemory block;
     block.m_name = name;
     block.m_data = mapWhole(existing.fd, block.m_size, name);

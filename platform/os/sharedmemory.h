@@ -27,9 +27,11 @@ public:
     // there is none; created() tells which. An existing block keeps its own size (on
     // Windows, size() of an opened block is its view's size, whole pages). POSIX
     // blocks live until remove(); Windows ones until their last handle closes.
+    // POSIX: a block of that name another user owns is refused, never adopted.
     // Throws SystemError.
     static SharedMemory openOrCreate(const std::string &name, std::size_t size);
-    // Opens an existing block; throws SystemError when there is none.
+    // Opens an existing block; throws SystemError when there is none (or, on POSIX,
+    // when another user owns it).
     static SharedMemory openExisting(const std::string &name);
     // Removes the name (POSIX; open mappings stay valid). No-op on Windows, where
     // the block goes when the last handle closes. Answers false when there was none.

@@ -672,3 +672,74 @@ TEST(RowsetXmlForms, ReadsUtf16)
 
 } // namespace
 } // namespace ym::ado
+
+// ---- bounded memory and any depth
+
+namespace ym::ado {
+namespace {
+
+std::string times(const std::string &text, std::size_t n)
+{
+    std::string out;
+    out.reserve(text.size() * n);
+    for (std::size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+// Documents whose tree or columns would take many times their size are refused
+// before anything is built, whatever part of the document holds the mass.
+TEST(RowsetXmlLimits, ManyTinyElementsOrValuesAreRefusedBeforeBuilding)
+{
+    const std::size_t over = kMaxRowsetTreeElements + 1;
+    const std::string one = field("A", "string");
+    std::string wideSchema;
+    for (int i = 0; i < 1000; ++i)
+        wideSchema += field(("F" + std::to_string(i)).c_str(), "i4");
+    struct Case
+    {
+        const char *name;
+        std::string xml;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"empty elements in the schema", rowset(times("<n/>", over) + one, "<z:row A='1'/>"),
+         "elements"},
+        {"rows among comments (the tree form)", rowset(one, "<!---->" + times("<z:row/>", over)),
+         "elements"},
+        {"rows of a pending insert",
+         rowset(one, "<rs:insert>" + times("<z:row/>", over) + "</rs:insert>"), "elements"},
+        {"empty rows of many fields",
+         rowset(wideSchema, times("<z:row/>", kMaxRowsetValues / 1000 + 1)), "values"},
+        {"empty rows of many fields, tree form",
+         rowset(wideSchema, "<!---->" + times("<z:row/>", kMaxRowsetValues / 1000 + 1)), "values"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(tryReadRowsetXml(c.xml, &error), nullptr);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    const RecordSetPtr fine = readRowsetXml(rowset(wideSchema, times("<z:row F7='7'/>", 1000)));
+    EXPECT_EQ(fine->recordCount(), 1000u);
+}
+
+// Nesting of any depth, in the schema, the data or a row, is read or refused without
+// exhausting the stack.
+TEST(RowsetXmlLimits, DeepNestingAnywhereIsAClearAnswer)
+{
+    constexpr std::size_t kDepth = 200000;
+    const std::string deep = times("<n>", kDepth) + times("</n>", kDepth);
+    const std::string one = field("A", "string");
+    const RecordSetPtr schema = readRowsetXml(rowset(deep + one, "<z:row A='x'/>"));
+    EXPECT_EQ(schema->textAt(0, 0), "x");
+    for (const std::string &rows : {"<z:row A='1'>" + deep + "</z:row>", "<z:row A='1'/>" + deep,
+                                    "<!----><z:row A='1'/>" + deep}) {
+        std::string error;
+        EXPECT_EQ(tryReadRowsetXml(rowset(one, rows), &error), nullptr);
+        EXPECT_NE(error.find("'n'"), std::string::npos) << error;
+    }
+}
+
+} // namespace
+} // namespace ym::ado

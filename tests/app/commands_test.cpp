@@ -6,6 +6,7 @@
 #include "host/server/server.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,14 +117,25 @@ TEST(HistoryCommand, UsageErrors)
          QStringLiteral("2026-01-31"), QStringLiteral("x.xlsx")},
         {QStringLiteral("--from"), QStringLiteral("2026-02-01"), QStringLiteral("--to"),
          QStringLiteral("2026-01-31"), QStringLiteral("x.xlsx")},
+        {QStringLiteral("--from"), QStringLiteral("2026-01-01 OR 1=1"), QStringLiteral("--to"),
+         QStringLiteral("2026-01-31"), QStringLiteral("x.xlsx")},
+        {QStringLiteral("--from"), QStringLiteral("2026-01-01"), QStringLiteral("--to"),
+         QStringLiteral("2026-01-31T00:00"), QStringLiteral("x.xlsx")},
+        {QStringLiteral("--from"), QStringLiteral(" 2026-01-01"), QStringLiteral("--to"),
+         QStringLiteral("2026-01-31"), QStringLiteral("x.xlsx")},
         {QStringLiteral("--pg"), QStringLiteral("host=x"), QStringLiteral("--user"),
          QStringLiteral("admin"), QStringLiteral("--from"), QStringLiteral("2026-01-01"),
          QStringLiteral("--to"), QStringLiteral("2026-01-31"), QStringLiteral("x.xlsx")},
     };
-    for (const QStringList &arguments : cases) {
+    QTemporaryDir dir;
+    for (QStringList arguments : cases) {
+        // Nothing is written where the file would go.
+        if (arguments.last().endsWith(QStringLiteral(".xlsx")))
+            arguments.last() = dir.filePath(arguments.last());
         const Outcome outcome = run(ym::app::historyCommand, arguments);
         EXPECT_EQ(outcome.exit, ym::app::HistoryUsageError) << arguments.join(u' ').toStdString();
         EXPECT_NE(outcome.err.find("usage:"), std::string::npos);
+        EXPECT_FALSE(QFileInfo::exists(arguments.last())) << arguments.join(u' ').toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPrintPreviewDialog>
@@ -16,6 +17,7 @@
 #include "host/report/gridcells.h"
 #include "host/report/printaction.h"
 #include "host/report/reportui.h"
+#include "tests/support/msgboxrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,40 @@ TEST_F(PrintActionTest, PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts)
     const QString first = pdfText(pdf, 1, 1);
     EXPECT_TRUE(first.contains(QStringLiteral("99,999,999,999.9999"))) << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("2,469,135.1234")));
+}
+
+// The PDF goes in beside the target and replaces it whole: a link there is replaced
+// by the file, never written through into what it points at; a folder that cannot
+// be written is said and leaves nothing.
+TEST_F(PrintActionTest, PdfReplacesALinkAtTheTargetAndReportsAFolderItCannotWrite)
+{
+    ym::test::MsgBoxRecorder boxes;
+    TRepPrintAction action(fx.window.get());
+    action.setSource(fx.grid);
+    const QString elsewhere = dir.filePath(QStringLiteral("someone-elses.txt"));
+    {
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    ASSERT_TRUE(QFile::link(elsewhere, pdf));
+    ASSERT_GE(action.PrintToPdf(pdf), 1);
+    EXPECT_FALSE(QFileInfo(pdf).isSymLink());
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("市场代码")));
+    QFile kept(elsewhere);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 2)
+        << "no temporary file is left";
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const QString missing = dir.filePath(QStringLiteral("missing/list.pdf"));
+    EXPECT_EQ(action.PrintToPdf(missing), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("无法写入文件")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(PrintActionTest, ColumnsWiderThanThePageContinueWithTheFrozenColumnsRepeated)

@@ -3,6 +3,7 @@
 #include "app/callcommand.h"
 
 #include "host/server/server.h"
+#include "tests/server/serverfixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -131,6 +132,47 @@ TEST_F(CallCommandTest, UnreachableDatabaseIsAFailureNotAUsageError)
     EXPECT_EQ(run.out.find("secret"), std::string::npos);
 }
 
+// "-": the calls of standard input, each answered in turn; a line that is no call is
+// answered as such and the others go on.
+TEST_F(CallCommandTest, CallsFromStandardInputAreAnsweredInTurn)
+{
+    std::istringstream in("Host_UserRights\t<param Module=\"ymDovarn\"/>\n"
+                          "\n"
+                          "no tab here\n"
+                          "Host_Dictionary\t<param/>\r\n"
+                          "Host_Dictionary\t<param Name=\"caf\xE9\"/>\n"
+                          "Host_UserRights\t<param Module=\"ymDovarn\"/>");
+    std::ostringstream out, err;
+    const int exit = callCommand({QStringLiteral("--database"), database, QStringLiteral("--user"),
+                                  QStringLiteral("admin"), QStringLiteral("-")},
+                                 in, out, err);
+    EXPECT_EQ(exit, 1) << "one call failed";
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    const std::string rights = "status=0\nerror=\n<xml ";
+    const std::string text = out.str();
+    ASSERT_EQ(text.rfind(rights, 0), 0u) << text;
+    const std::size_t second = text.find("status=", 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(text.substr(second, text.find("status=", second + 1) - second),
+              "status=-1\nerror=第 3 行应为 方法名、制表符、参数文档\n");
+    EXPECT_NE(text.find("status=-1\nerror=缺少参数 Name（字典名称）\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("status=-1\nerror=第 5 行不是有效的 UTF-8 文本\n"), std::string::npos)
+        << text;
+    std::size_t answers = 0;
+    for (std::size_t at = text.find("status="); at != std::string::npos;
+         at = text.find("status=", at + 1))
+        ++answers;
+    EXPECT_EQ(answers, 5u) << text;
+
+    std::istringstream good("Host_UserRights\t<param Module=\"ymDovarn\"/>\n");
+    std::ostringstream goodOut;
+    EXPECT_EQ(callCommand({QStringLiteral("--database"), database, QStringLiteral("-")}, good,
+                          goodOut, err),
+              0)
+        << goodOut.str();
+    EXPECT_EQ(goodOut.str().rfind(rights, 0), 0u) << goodOut.str();
+}
+
 TEST_F(CallCommandTest, TheHostExecutableRunsTheCommand)
 {
     QProcess process;
@@ -148,6 +190,44 @@ TEST_F(CallCommandTest, TheHostExecutableRunsTheCommand)
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), CallUsageError);
 }
+
+// On a shared server the calls of "-" share one connection, and each is answered
+// before the next line is read: a script can hold one session across many calls.
+using CallSessionTest = server::test::ServerTest;
+
+TEST_P(CallSessionTest, OneConnectionForAllTheCallsOfStandardInput)
+{
+    QProcess process;
+    process.start(QStringLiteral(YM_DOVARN_HOST),
+                  {QStringLiteral("call"), QStringLiteral("--pg"),
+                   configFor(QStringLiteral("viewer")).pgConnInfo, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string backends =
+        "SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE usename = '" +
+        identity("viewer") + "'";
+    QByteArray answers;
+    std::string firstBackend;
+    for (int i = 0; i < 3; ++i) {
+        process.write("Host_UserRights\t<param Module=\"ymDovarn\"/>\n");
+        ASSERT_TRUE(process.waitForBytesWritten(10000));
+        // The answer comes while standard input is still open.
+        while (answers.count("status=") <= i && process.waitForReadyRead(10000))
+            answers += process.readAllStandardOutput();
+        ASSERT_EQ(answers.count("status=0\nerror=\n"), i + 1) << answers.toStdString();
+        const std::string now = server::test::queryText(config.pgConnInfo, backends);
+        if (i == 0)
+            firstBackend = now;
+        EXPECT_EQ(now, firstBackend) << "one backend, the same for every call";
+        EXPECT_EQ(now.find(','), std::string::npos) << now;
+    }
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CallSessionTest,
+                         testing::Values(server::ServerConfig::Backend::PostgreSQL),
+                         server::test::backendName);
 
 } // namespace
 } // namespace ym::app

@@ -43,8 +43,7 @@ TEST_P(DatabaseRightsTest, RawConnectionsWriteOnlyWhatTheGroupsAllow)
 
         // A copy of a record on a day of its own, claiming to be someone else's.
         const RawOutcome insert = runRaw(
-            clerk, "INSERT INTO dovarn_announcement (ID, " + kColumns + ", VC_LLR) SELECT " +
-                       std::to_string(990000 + n) + ", " +
+            clerk, "INSERT INTO dovarn_announcement (" + kColumns + ", VC_LLR) SELECT " +
                        std::string(kColumns).replace(kColumns.find("D_WYRQ"), 6,
                                                      "DATE '1901-01-0" + std::to_string(n) + "'") +
                        ", 'admin' FROM dovarn_announcement WHERE ID = " + firstId);
@@ -118,7 +117,8 @@ std::string snapshot(const QString &connInfo)
 TEST_P(DatabaseRightsTest, InitTwiceChangesNothingAndOnlyASuperuserMayInit)
 {
     const std::string before = snapshot(config.pgConnInfo);
-    EXPECT_NE(before.find("dovarn_admin,dovarn_auditor,dovarn_editor,dovarn_owner,dovarn_viewer"),
+    EXPECT_NE(before.find("dovarn_admin,dovarn_auditor,dovarn_editor,dovarn_granter,dovarn_owner,"
+                          "dovarn_viewer"),
               std::string::npos)
         << before;
     EXPECT_NE(before.find("dovarn_announcement:dovarn_owner"), std::string::npos) << before;
@@ -176,6 +176,8 @@ TEST_P(DatabaseRightsTest, GrantAndRevokeChangeARolesGroupsForAdministratorsOnly
 {
     const std::string clerk = createLoginRole("clerk");
     const QString role = QString::fromStdString(clerk);
+    const std::string locked = createLoginRole("locked");
+    runPgAdmin(testPgConnInfo(), "ALTER ROLE " + locked + " NOLOGIN");
     ServerConfig asClerk = config;
     asClerk.pgConnInfo = withKeyword(config.pgConnInfo, QStringLiteral("user"), role);
     auto rights = [&] {
@@ -190,13 +192,24 @@ TEST_P(DatabaseRightsTest, GrantAndRevokeChangeARolesGroupsForAdministratorsOnly
     };
     EXPECT_EQ(rights(), -1) << "a role in no group cannot open the register";
 
-    // The clerks' groups, even the administrators', may not hand out groups.
-    for (const char *user : {"editor", "admin"}) {
+    // Only the administrators' group hands out groups, and needs no CREATEROLE for it.
+    for (const char *user : {"viewer", "editor", "auditor"}) {
         const AdminOutcome refused =
             grantGroup(configFor(QString::fromLatin1(user)), role, QStringLiteral("dovarn_admin"));
         EXPECT_FALSE(refused.ok) << user;
         EXPECT_TRUE(refused.text.contains(QStringLiteral("无权"))) << refused.text.toStdString();
     }
+    EXPECT_EQ(rights(), -1);
+    EXPECT_EQ(queryText(config.pgConnInfo, "SELECT rolcreaterole FROM pg_roles WHERE rolname = '" +
+                                               identity("admin") + "'"),
+              "false");
+    const AdminOutcome byAdmin =
+        grantGroup(configFor(QStringLiteral("admin")), role, QStringLiteral("dovarn_viewer"));
+    EXPECT_TRUE(byAdmin.ok) << byAdmin.text.toStdString();
+    EXPECT_EQ(rights(), 0);
+    const AdminOutcome back =
+        revokeGroup(configFor(QStringLiteral("admin")), role, QStringLiteral("dovarn_viewer"));
+    EXPECT_TRUE(back.ok) << back.text.toStdString();
     EXPECT_EQ(rights(), -1);
 
     struct Step
@@ -228,11 +241,17 @@ TEST_P(DatabaseRightsTest, GrantAndRevokeChangeARolesGroupsForAdministratorsOnly
          {std::pair{QStringLiteral("no_such_role_x"), QStringLiteral("dovarn_editor")},
           {role, QStringLiteral("postgres")},
           {role, QStringLiteral("dovarn_owner")},
+          {QStringLiteral("postgres"), QStringLiteral("dovarn_viewer")},
+          {QStringLiteral("pg_read_all_data"), QStringLiteral("dovarn_viewer")},
+          {QString::fromStdString(locked), QStringLiteral("dovarn_viewer")},
           {QStringLiteral("dovarn_admin"), QStringLiteral("dovarn_editor")},
           {QStringLiteral("a\"; DROP TABLE users; --"), QStringLiteral("dovarn_editor")}}) {
         const AdminOutcome refused = grantGroup(config, who, group);
         EXPECT_FALSE(refused.ok) << who.toStdString() << " " << group.toStdString();
         EXPECT_FALSE(refused.text.isEmpty());
+        // Said in the clerk's words, not the database's.
+        EXPECT_FALSE(refused.text.contains(QStringLiteral("详细信息")))
+            << refused.text.toStdString();
     }
     EXPECT_EQ(queryText(config.pgConnInfo, "SELECT COUNT(*) > 0 FROM users"), "true");
 }

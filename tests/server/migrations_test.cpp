@@ -2,6 +2,7 @@
 
 #include "tests/server/serverfixture.h"
 
+#include "host/server/administration.h"
 #include "host/server/migrations.h"
 
 #include <QSqlDatabase>
@@ -104,6 +105,67 @@ TEST_P(ReopenTest, ReopeningKeepsTheDataAndAddsNoSecondSample)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReopenTest,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+
+// A shared database made by an earlier version, with records and history, is brought
+// up to date by init: new records are numbered after every existing one and the
+// counter, and the history's times, kept in the session's zone before, are UTC.
+TEST(PgMigrations, InitUpgradesAnEarlierDatabaseKeepingNumbersAndTimes)
+{
+    if (testPgConnInfo().isEmpty())
+        GTEST_SKIP() << "YM_TEST_PG is not set";
+    const std::string name =
+        "ymold_" + QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString();
+    runPgAdmin(testPgConnInfo(), "CREATE DATABASE " + name);
+    runPgAdmin(testPgConnInfo(), "ALTER DATABASE " + name + " SET timezone = 'Asia/Shanghai'");
+    ServerConfig config;
+    config.backend = Backend::PostgreSQL;
+    config.pgConnInfo = withDatabase(testPgConnInfo(), name);
+
+    runPgAdmin(config.pgConnInfo,
+               "CREATE TABLE schema_version (version INTEGER NOT NULL PRIMARY KEY)");
+    for (const Migration &migration : migrations()) {
+        if (migration.version > 4)
+            break;
+        for (const std::string &statement : migration.statements)
+            runPgAdmin(config.pgConnInfo, statement);
+        runPgAdmin(config.pgConnInfo,
+                   "INSERT INTO schema_version VALUES (" + std::to_string(migration.version) + ")");
+    }
+    const std::string record =
+        "'CN0001', '0001', '旧记录', 1, DATE '2020-01-02', DATE '2020-01-02', DATE '2020-01-0";
+    for (const char *id : {"41", "42"})
+        runPgAdmin(config.pgConnInfo,
+                   std::string("INSERT INTO dovarn_announcement (ID, VC_ISIN, VC_ZQDM, VC_ZQJC, "
+                               "L_SCLB, D_YWRQ, D_FBRQ, D_WYRQ, VC_WYJD, EN_YFBXJE, EN_YFLXJE, "
+                               "EN_YFBJJE, EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, "
+                               "VC_DBJGBH, VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR) "
+                               "VALUES (") +
+                       id + ", " + record + (id[1] == '1' ? "1'" : "2'") +
+                       ", '201', 0, 0, 0, 0, 0, 0, 0, '', '', '', 0, 0, '', 1, 'x')");
+    runPgAdmin(config.pgConnInfo, "UPDATE id_counter SET value = 50");
+    const std::string history = queryText(config.pgConnInfo, "SELECT COUNT(*) FROM dovarn_history");
+    ASSERT_NE(history, "0") << "the adds wrote their history";
+    runPgAdmin(config.pgConnInfo,
+               "UPDATE dovarn_history SET D_XGSJ = TIMESTAMP '2026-01-01 12:00:00'");
+
+    const AdminOutcome upgraded = initDatabase(config, false);
+    EXPECT_TRUE(upgraded.ok) << upgraded.text.toStdString();
+    EXPECT_TRUE(upgraded.text.contains(QStringLiteral("从版本 4 升级到")))
+        << upgraded.text.toStdString();
+    EXPECT_EQ(queryText(config.pgConnInfo, "SELECT DISTINCT to_char(D_XGSJ, 'YYYY-MM-DD HH24:MI') "
+                                           "FROM dovarn_history"),
+              "2026-01-01 04:00");
+    EXPECT_EQ(queryText(config.pgConnInfo,
+                        "INSERT INTO dovarn_announcement (VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, "
+                        "D_YWRQ, D_FBRQ, D_WYRQ, VC_WYJD, EN_YFBXJE, EN_YFLXJE, EN_YFBJJE, "
+                        "EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, "
+                        "VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR) VALUES (" +
+                            record +
+                            "3', '201', 0, 0, 0, 0, 0, 0, 0, '', '', '', 0, 0, '', 1, "
+                            "'x') RETURNING ID"),
+              "51");
+    runPgAdmin(testPgConnInfo(), "DROP DATABASE " + name + " WITH (FORCE)");
+}
 
 } // namespace
 } // namespace ym::server::test

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,6 +14,7 @@
 
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ym::server::test {
@@ -85,6 +87,41 @@ TEST(Opening, FilesThatAreNotThisProgramsDatabaseAreRefusedUntouched)
         EXPECT_EQ(contents(path), before) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"given.sqlite"}) << c.name;
     }
+}
+
+// Whatever the umask lets others read, a new database and the folders made for it are
+// its owner's alone; a folder that was there keeps its mode.
+TEST(Opening, ANewDatabaseAndTheFoldersMadeForItArePrivate)
+{
+    QTemporaryDir dir;
+    const mode_t umaskBefore = ::umask(022);
+    const QFile::Permissions around = QFileInfo(dir.path()).permissions();
+    ServerConfig config;
+    config.sqlitePath = dir.filePath(QStringLiteral("share/dovarn/dovarn.sqlite"));
+    QString error;
+    const std::unique_ptr<Server> server = Server::open(config, &error);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(server) << error.toStdString();
+    ASSERT_GE(server->call("Host_Users", "<param/>").status, 0);
+
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const char *folder : {"share", "share/dovarn"}) {
+        const QFile::Permissions mode =
+            QFileInfo(dir.filePath(QLatin1String(folder))).permissions();
+        EXPECT_EQ(mode & owner, owner) << folder;
+        EXPECT_EQ(mode & others, QFile::Permissions()) << folder;
+    }
+    ASSERT_TRUE(QFileInfo::exists(config.sqlitePath));
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QString file = config.sqlitePath + QLatin1String(suffix);
+        if (!QFileInfo::exists(file))
+            continue;
+        EXPECT_EQ(QFileInfo(file).permissions() & (others | QFile::ExeOwner), QFile::Permissions())
+            << suffix;
+    }
+    EXPECT_EQ(QFileInfo(dir.path()).permissions(), around);
 }
 
 TEST(Opening, TheSampleGoesOnlyIntoANewFile)

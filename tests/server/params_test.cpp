@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace ym::server {
 namespace {
 
@@ -124,6 +127,33 @@ TEST(Params, IllFormedDocumentsAreRefusedNamingTheAttribute)
             EXPECT_EQ(e.status(), Status::BadParameter) << c.xml;
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos)
                 << c.xml << ": " << e.what();
+        }
+    }
+}
+
+// Nesting of any depth is checked without exhausting the stack, to its deepest node
+// and on through the siblings that follow.
+TEST(Params, DeeplyNestedDocumentsAreCheckedToTheBottom)
+{
+    constexpr int kDepth = 200000;
+    auto nested = [](const std::string &inner, const std::string &after) {
+        std::string xml = "<Params VC_BZ=\"a\">";
+        for (int i = 0; i < kDepth; ++i)
+            xml += "<n>";
+        xml += inner;
+        for (int i = 0; i < kDepth; ++i)
+            xml += "</n>";
+        return xml + after + "</Params>";
+    };
+    EXPECT_EQ(ParamDocument(nested("text", "<m b=\"&amp;\"/>")).require({"VC_BZ", "备注"}), "a");
+    for (const auto &[xml, mentions] : {std::pair{nested("&bogus;", ""), "&bogus;"},
+                                        std::pair{nested("<m x=\"1\" x=\"2\"/>", ""), "x 重复"},
+                                        std::pair{nested("", "<m b=\"&#1;\"/>"), "参数 b"}}) {
+        try {
+            const ParamDocument doc(xml);
+            ADD_FAILURE() << mentions << ": was read";
+        } catch (const MethodError &e) {
+            EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
         }
     }
 }

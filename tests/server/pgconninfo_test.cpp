@@ -46,5 +46,31 @@ TEST(PgConnInfo, RefusesPasswordsAndUnreadableText)
     }
 }
 
+// A connection string with a password in it is refused, and no message repeats the
+// password, whatever form it has.
+TEST(PgConnInfo, NoMessageRepeatsAPassword)
+{
+    for (const char *text :
+         {"postgresql://clerk:s3cret@db.example.com:5432/dovarn",
+          "postgres://clerk:s3cret@db1,db2/dovarn?sslmode=require",
+          "postgresql://clerk:s3c/ret@db/dovarn", "postgresql://db/dovarn?password=s3cret",
+          "postgresql://db/dovarn?user=clerk&password=s3cret&sslmode=require",
+          "host=db password=s3cret", "host=db password = 's3cret word'", "password=s3cret host",
+          "host=db sslpassword=s3cret password"}) {
+        SCOPED_TRACE(text);
+        QString error;
+        EXPECT_FALSE(parsePgConnInfo(QString::fromUtf8(text), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.contains(QStringLiteral("s3c"))) << error.toStdString();
+        EXPECT_FALSE(withoutSecrets(QString::fromUtf8(text)).contains(QStringLiteral("s3c")))
+            << withoutSecrets(QString::fromUtf8(text)).toStdString();
+    }
+    // What is no secret stays readable.
+    EXPECT_EQ(withoutSecrets(QStringLiteral("postgresql://clerk:s3cret@db/dovarn")),
+              QStringLiteral("postgresql://clerk:***@db/dovarn"));
+    EXPECT_EQ(withoutSecrets(QStringLiteral("host=db user=clerk")),
+              QStringLiteral("host=db user=clerk"));
+}
+
 } // namespace
 } // namespace ym::server

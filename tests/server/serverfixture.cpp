@@ -6,6 +6,7 @@
 
 #include "platform/ado/rowsetxml.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -105,6 +106,27 @@ std::string queryText(const QString &connInfo, const std::string &sql)
             text = query.value(0).toString().toStdString();
     });
     return text;
+}
+
+PsqlOutcome runPsql(const QString &connInfo, const std::string &script)
+{
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"),
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"),
+                connInfo});
+    PsqlOutcome outcome;
+    if (!psql.waitForStarted()) {
+        outcome.err = "psql did not start";
+        return outcome;
+    }
+    psql.write(QByteArray::fromStdString(script));
+    psql.closeWriteChannel();
+    psql.waitForFinished(60000);
+    outcome.exitCode = psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
+    outcome.out = psql.readAllStandardOutput().trimmed().toStdString();
+    outcome.err = psql.readAllStandardError().toStdString();
+    return outcome;
 }
 
 void runPgAdmin(const QString &connInfo, const std::string &sql)

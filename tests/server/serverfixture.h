@@ -109,6 +109,17 @@ RawOutcome runRaw(const QString &connInfo, const std::string &sql);
 // The first value of a query, as text ("" for none).
 std::string queryText(const QString &connInfo, const std::string &sql);
 
+// What psql did with a script, as a clerk at a terminal would run it: its exit status
+// (0 when every statement ran; it stops at the first failure), the values it printed
+// (one row a line, "|" between values) and its errors.
+struct PsqlOutcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+PsqlOutcome runPsql(const QString &connInfo, const std::string &script);
+
 // A readable name for the parameterised tests.
 std::string backendName(const testing::TestParamInfo<Backend> &info);
 

@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +92,42 @@ TEST_F(SharedMemoryTest, RemoveLeavesOpenViewsValid)
     EXPECT_FALSE(SharedMemory::remove(name));
     EXPECT_THROW(SharedMemory::openExisting(name), SystemError);
     EXPECT_EQ(static_cast<char *>(block.data())[0], 'k');
+}
+
+// A block of the expected name made by another user, open to all, is refused and
+// left untouched: never read, written or resized.
+TEST_F(SharedMemoryTest, ABlockAnotherUserOwnsIsRefused)
+{
+    const std::string sysName = SharedMemory::systemName(name);
+    const int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ::fchmod(fd, 0666);
+    ASSERT_EQ(::ftruncate(fd, 16), 0);
+    const bool handedOver = ::fchown(fd, ::geteuid() == 65534 ? 65533 : 65534, -1) == 0;
+    ::close(fd);
+    if (!handedOver)
+        GTEST_SKIP() << "only root can make a block another user's";
+
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "openOrCreate" : "openExisting");
+        try {
+            if (create)
+                SharedMemory::openOrCreate(name, 4096);
+            else
+                SharedMemory::openExisting(name);
+            ADD_FAILURE() << "adopted";
+        } catch (const SystemError &e) {
+            EXPECT_NE(std::string(e.what()).find("another user"), std::string::npos) << e.what();
+        }
+    }
+    struct stat info
+    {
+    };
+    const int again = ::shm_open(sysName.c_str(), O_RDONLY, 0);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(::fstat(again, &info), 0);
+    ::close(again);
+    EXPECT_EQ(info.st_size, 16);
 }
 
 TEST(SharedMemoryName, HasOneLeadingSlash)
