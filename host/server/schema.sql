@@ -311,3 +311,9 @@ GRANT INSERT, UPDATE ON dovarn_announcement TO dovarn_editor, dovarn_admin;
 GRANT DELETE ON dovarn_announcement TO dovarn_auditor, dovarn_admin;
 GRANT UPDATE ON id_counter TO dovarn_editor, dovarn_admin;
 GRANT INSERT, UPDATE ON users TO dovarn_admin;
+
+-- @migration 5
+
+-- The issuer of a security, as the bond master names it, for statistics by issuer;
+-- Null where the master does not say.
+ALTER TABLE securities ADD COLUMN vc_fxr VARCHAR(200);
