@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QFont>
 #include <QLegend>
 #include <QLocale>
 #include <QStackedBarSeries>
@@ -62,6 +63,20 @@ std::unique_ptr<QChart> makeChart(const StatsTable &table, Measure measure)
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
+}
+
+void setChartFont(QChart &chart, const QString &family)
+{
+    auto withFamily = [&family](QFont font) {
+        font.setFamily(family);
+        return font;
+    };
+    chart.setTitleFont(withFamily(chart.titleFont()));
+    chart.legend()->setFont(withFamily(chart.legend()->font()));
+    for (QAbstractAxis *axis : chart.axes()) {
+        axis->setLabelsFont(withFamily(axis->labelsFont()));
+        axis->setTitleFont(withFamily(axis->titleFont()));
+    }
 }
 
 } // namespace ym::app::stats

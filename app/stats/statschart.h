@@ -10,9 +10,14 @@
 #include <memory>
 
 class QChart;
+class QString;
 
 namespace ym::app::stats {
 
 std::unique_ptr<QChart> makeChart(const StatsTable &table, Measure measure);
+
+// Every text of the chart in that font family, sizes kept: a report prints its chart
+// in the report's own family, whose text a PDF reads back as printed.
+void setChartFont(QChart &chart, const QString &family);
 
 } // namespace ym::app::stats

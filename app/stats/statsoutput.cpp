@@ -93,6 +93,7 @@ int printReport(ui::TDBGridEh &grid, const StatsTable &table, Measure measure,
     const report::GridCells cells(grid, true);
     report::GridReport report(cells, kReportTitle, grid.font(), headLine);
     const std::unique_ptr<QChart> chart = makeChart(table, measure);
+    setChartFont(*chart, report.font().family());
     QGraphicsScene scene;
     scene.addItem(chart.get());
     report.setLead(0.55, [&](QPainter &painter, const QRectF &rect) {

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -80,7 +82,9 @@ StatsWindow::StatsWindow(QWidget *parent)
     }
     label(QStringLiteral("交易市场(&M)"), m_market);
     const QDate today = QDate::currentDate();
-    m_from = new QDateEdit(QDate(today.year(), 1, 1), this);
+    // The last twelve months, this one included.
+    const QDate yearAgo = today.addMonths(-11);
+    m_from = new QDateEdit(QDate(yearAgo.year(), yearAgo.month(), 1), this);
     m_to = new QDateEdit(today, this);
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -327,6 +331,35 @@ void StatsWindow::printWithPreview()
         ui::guarded(this, [&] { printReport(*m_grid, *m_table, measure(), headLine(), *p); });
     });
     report::RunReportDialog(preview);
+}
+
+QAction *addStatisticsAction(QMenu &menu, QWidget &mainWindow,
+                             std::function<QString()> currentMarket)
+{
+    QAction *action = menu.addAction(QStringLiteral("违约统计(&S)…"));
+    action->setObjectName(QStringLiteral("acStatistics"));
+    action->setStatusTip(QStringLiteral("按期间、市场和违约类型统计公告数与金额"));
+    QPointer<StatsWindow> open;
+    QObject::connect(action, &QAction::triggered, &mainWindow,
+                     [&mainWindow, open, currentMarket = std::move(currentMarket)]() mutable {
+                         ui::guarded(&mainWindow, [&] {
+                             if (!open) {
+                                 open = new StatsWindow(&mainWindow);
+                                 open->setWindowFlag(Qt::Window);
+                                 open->setAttribute(Qt::WA_DeleteOnClose);
+                                 if (currentMarket) {
+                                     StatsQuery q = open->query();
+                                     q.market = currentMarket();
+                                     open->setQuery(q);
+                                 }
+                                 open->show();
+                                 open->reload();
+                             }
+                             open->raise();
+                             open->activateWindow();
+                         });
+                     });
+    return action;
 }
 
 } // namespace ym::app::stats

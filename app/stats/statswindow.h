@@ -10,9 +10,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QAction;
 class QChartView;
+class QMenu;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -88,5 +91,10 @@ private:
     QTimer *m_reloadTimer = nullptr;
     std::optional<StatsTable> m_table;
 };
+
+// Adds "违约统计…" to a menu of the main window: it opens the statistics window
+// (one per main window, raised when it is open already) on the main window's market.
+QAction *addStatisticsAction(QMenu &menu, QWidget &mainWindow,
+                             std::function<QString()> currentMarket = {});
 
 } // namespace ym::app::stats

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace ym::server {
@@ -76,23 +77,18 @@ QString groupExpression(const std::string &split)
     return QStringLiteral("''");
 }
 
-// Each amount summed exactly as two whole numbers, its whole part and its
-// ten-thousandths: SQLite keeps amounts as doubles (exact to their four places one
-// by one, not in a floating sum), PostgreSQL as numeric.
+// Each amount summed exactly in ten-thousandths, as a whole number: SQLite keeps
+// amounts as doubles (each exact to its four places, but not a floating sum of many),
+// PostgreSQL as numeric. A sum beyond a 64-bit count of ten-thousandths is refused by
+// the engine (SQLite's integer overflow, PostgreSQL's bigint range).
 QString sumColumns(Dialect dialect)
 {
     QString columns;
     for (const char *amount : kSummed) {
         const QString a = QStringLiteral("a.") + QLatin1String(amount);
-        if (dialect == Dialect::PostgreSQL)
-            columns += QStringLiteral(", CAST(SUM(TRUNC(%1)) AS BIGINT), "
-                                      "CAST(SUM((%1 - TRUNC(%1)) * 10000) AS BIGINT)")
-                           .arg(a);
-        else
-            columns += QStringLiteral(", SUM(CAST(%1 AS INTEGER)), "
-                                      "SUM(CAST(ROUND((%1 - CAST(%1 AS INTEGER)) * 10000) "
-                                      "AS INTEGER))")
-                           .arg(a);
+        columns += dialect == Dialect::PostgreSQL
+                       ? QStringLiteral(", CAST(SUM(%1) * 10000 AS BIGINT)").arg(a)
+                       : QStringLiteral(", SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(a);
     }
     return columns;
 }
@@ -152,17 +148,27 @@ std::vector<ado::FieldDef> answerFields()
     return defs;
 }
 
-// Whole part and ten-thousandths to one unscaled amount; a sum beyond what an exact
-// amount holds is refused rather than rounded.
-std::int64_t unscaledSum(const QVariant &whole, const QVariant &tenThousandths)
+struct Figures
 {
-    std::int64_t scaled = 0;
-    if (__builtin_mul_overflow(whole.toLongLong(), std::int64_t{10000}, &scaled) ||
-        __builtin_add_overflow(scaled, tenThousandths.toLongLong(), &scaled))
-        fail(Status::DatabaseError, "金额合计超出可精确表示的范围，请缩小统计范围");
-    return scaled;
-}
+    std::int64_t announcements = 0, bonds = 0, withdrawn = 0;
+    std::array<std::int64_t, kSummed.size()> sums{}; // ten-thousandths
 
+    // Adds another group's additive figures (distinct bonds are not: each level
+    // counts its own).
+    void add(const Figures &other)
+    {
+        bool overflow = __builtin_add_overflow(announcements, other.announcements, &announcements);
+        overflow |= __builtin_add_overflow(withdrawn, other.withdrawn, &withdrawn);
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            overflow |= __builtin_add_overflow(sums[i], other.sums[i], &sums[i]);
+        if (overflow)
+            fail(Status::DatabaseError, "金额合计超出可精确表示的范围，请缩小统计范围");
+    }
+};
+
+// Aggregates in one pass of the engine over the range at the finest level asked
+// (period and group); the coarser levels add those figures up, and only their
+// distinct bonds need the engine again, in light statements of their own.
 class Aggregator
 {
 public:
@@ -171,53 +177,112 @@ public:
         , m_filters(filters)
         , m_period(std::move(period))
         , m_group(std::move(group))
-        , m_builder(answerFields())
     {}
 
-    // One level: the rows grouped by the period and group expressions given ("''"
-    // for none).
-    void run(Level level, const QString &period, const QString &group)
+    void run(bool split, const std::function<std::string(const std::string &)> &groupName)
     {
-        const QString sql =
-            QStringLiteral("SELECT %1, %2, COUNT(*), COUNT(DISTINCT a.VC_ISIN)%3, "
-                           "COUNT(a.D_CXWY) FROM dovarn_announcement a%4 GROUP BY 1, 2")
-                .arg(period, group, sumColumns(m_session.connection.dialect()),
-                     whereClause(m_filters));
-        QSqlQuery query = m_session.connection.prepare(sql);
+        const QString group = split ? m_group : QStringLiteral("''");
+        const Level finest = split ? PeriodInGroup : PeriodTotal;
+        QSqlQuery query =
+            select(QStringLiteral("SELECT %1, %2, COUNT(*)%3, COUNT(a.D_CXWY)")
+                       .arg(m_period, group, sumColumns(m_session.connection.dialect())),
+                   QStringLiteral(" GROUP BY 1, 2"));
+        while (query.next()) {
+            Figures f;
+            f.announcements = query.value(2).toLongLong();
+            for (std::size_t i = 0; i < kSummed.size(); ++i)
+                f.sums[i] = query.value(3 + int(i)).toLongLong();
+            f.withdrawn = query.value(3 + int(kSummed.size())).toLongLong();
+            m_levels[finest][{query.value(0).toString().toStdString(),
+                              query.value(1).toString().toStdString()}] = f;
+        }
+        finish(query);
+        if (split) {
+            addUp(PeriodTotal, [](const Key &k) { return Key{k.first, {}}; });
+            addUp(GroupTotal, [](const Key &k) { return Key{{}, k.second}; });
+        }
+        addUp(
+            GrandTotal, [](const Key &) { return Key{}; }, PeriodTotal);
+        countBonds(split, group);
+        m_names = groupName;
+    }
+
+    std::string answer()
+    {
+        ado::RecordSetBuilder builder(answerFields());
+        for (const auto &[level, rows] : m_levels)
+            for (const auto &[key, f] : rows) {
+                builder.appendRow();
+                builder.setInt(0, level);
+                builder.setText(1, key.first);
+                builder.setText(2, key.second);
+                builder.setText(3, m_names ? m_names(key.second) : key.second);
+                builder.setInt(4, f.announcements);
+                builder.setInt(5, f.bonds);
+                for (std::size_t i = 0; i < kSummed.size(); ++i)
+                    builder.setDecimalUnscaled(6 + int(i), f.sums[i]);
+                builder.setInt(12, f.withdrawn);
+            }
+        return ado::writeRowsetXml(*builder.finish());
+    }
+
+private:
+    using Key = std::pair<std::string, std::string>; // period, group
+
+    QSqlQuery select(const QString &columns, const QString &grouping)
+    {
+        QSqlQuery query =
+            m_session.connection.prepare(columns + QStringLiteral(" FROM dovarn_announcement a") +
+                                         whereClause(m_filters) + grouping);
+        query.setForwardOnly(true);
         bindFilters(query, m_filters);
         exec(query);
-        while (query.next()) {
-            m_builder.appendRow();
-            m_builder.setInt(0, level);
-            m_builder.setText(1, query.value(0).toString().toStdString());
-            const std::string key = query.value(1).toString().toStdString();
-            m_builder.setText(2, key);
-            m_builder.setText(3, groupName(key));
-            m_builder.setInt(4, query.value(2).toLongLong());
-            m_builder.setInt(5, query.value(3).toLongLong());
-            for (int i = 0; i < static_cast<int>(kSummed.size()); ++i)
-                m_builder.setDecimalUnscaled(
-                    6 + i, unscaledSum(query.value(4 + 2 * i), query.value(5 + 2 * i)));
-            m_builder.setInt(12, query.value(16).toLongLong());
-        }
+        return query;
+    }
+
+    static void finish(QSqlQuery &query)
+    {
         if (query.lastError().isValid())
             databaseFailure(query.lastError());
     }
 
-    void setGroupNames(std::function<std::string(const std::string &)> names)
+    // A coarser level's additive figures from the finer one's (the finest by default).
+    void addUp(Level level, Key (*coarser)(const Key &), Level from = PeriodInGroup)
     {
-        m_names = std::move(names);
+        for (const auto &[key, f] : m_levels[from])
+            m_levels[level][coarser(key)].add(f);
     }
 
-    std::string answer() { return ado::writeRowsetXml(*m_builder.finish()); }
-
-private:
-    std::string groupName(const std::string &key) const { return m_names ? m_names(key) : key; }
+    // The distinct bonds of every level from one pass over the range: the engine
+    // answers each bond once per period and group, and the coarser levels count the
+    // bonds of their periods or groups once.
+    void countBonds(bool split, const QString &group)
+    {
+        QSqlQuery query =
+            select(QStringLiteral("SELECT DISTINCT %1, %2, a.VC_ISIN").arg(m_period, group), {});
+        std::set<Key> inPeriod, inGroup;
+        std::set<std::string> anywhere;
+        while (query.next()) {
+            const std::string period = query.value(0).toString().toStdString();
+            const std::string groupKey = query.value(1).toString().toStdString();
+            const std::string bond = query.value(2).toString().toStdString();
+            if (split) {
+                ++m_levels[PeriodInGroup][{period, groupKey}].bonds;
+                if (inGroup.emplace(groupKey, bond).second)
+                    ++m_levels[GroupTotal][{{}, groupKey}].bonds;
+            }
+            if (inPeriod.emplace(period, bond).second)
+                ++m_levels[PeriodTotal][{period, {}}].bonds;
+            if (anywhere.insert(bond).second)
+                ++m_levels[GrandTotal][{}].bonds;
+        }
+        finish(query);
+    }
 
     Session &m_session;
     const Filters &m_filters;
     QString m_period, m_group;
-    ado::RecordSetBuilder m_builder;
+    std::map<Level, std::map<Key, Figures>> m_levels;
     std::function<std::string(const std::string &)> m_names;
 };
 
@@ -271,23 +336,17 @@ Answer announcementStatistics(Session &session, const ParamDocument &params)
                                   ? readWord(params, kSplit, {"", "market", "kind", "issuer"})
                                   : std::string();
 
-    const QString period = periodExpression(session.connection.dialect(), by);
-    const QString group = groupExpression(split);
-    const QString none = QStringLiteral("''");
-    Aggregator aggregator(session, filters, period, group);
+    Aggregator aggregator(session, filters, periodExpression(session.connection.dialect(), by),
+                          groupExpression(split));
+    std::function<std::string(const std::string &)> names;
     if (split == "market")
-        aggregator.setGroupNames(marketNames(session));
+        names = marketNames(session);
     else if (split == "kind")
-        aggregator.setGroupNames([](const std::string &key) {
+        names = [](const std::string &key) {
             const int kind = key.empty() ? 0 : key[0] - '0';
             return kind >= 1 && kind <= 5 ? std::string(kKindNames[kind - 1]) : key;
-        });
-    if (!split.empty()) {
-        aggregator.run(PeriodInGroup, period, group);
-        aggregator.run(GroupTotal, none, group);
-    }
-    aggregator.run(PeriodTotal, period, none);
-    aggregator.run(GrandTotal, none, none);
+        };
+    aggregator.run(!split.empty(), names);
     return Answer{0, aggregator.answer(), {}};
 }
 
