@@ -2,10 +2,12 @@
 
 #include "app/hoststatusbar.h"
 #include "app/listhostwindow.h"
+#include "app/stats/statswindow.h"
 #include "host/lib/combobox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QSettings>
 
 namespace ym::app {
@@ -34,7 +36,11 @@ HostMainWindow::HostMainWindow(QWidget *content, const QString &settingsGroup, M
     // bar below it.
     const QRect designed = content->geometry();
     setCentralWidget(content);
-    resize(designed.width(), designed.height() + m_statusBar->sizeHint().height());
+    stats::addStatisticsAction(*menuBar()->addMenu(QStringLiteral("查看(&V)")), *this, [this] {
+        return m_market.current ? m_market.current() : QString();
+    });
+    resize(designed.width(),
+           designed.height() + menuBar()->sizeHint().height() + m_statusBar->sizeHint().height());
     move(designed.topLeft());
 }
 

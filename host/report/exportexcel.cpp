@@ -142,7 +142,8 @@ struct WorkbookCloser
 } // namespace
 
 ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QString &title,
-                       const QString &sheetName, const ExportProgress &progress)
+                       const QString &sheetName, const ExportProgress &progress,
+                       const SheetExtras &extras)
 {
     ExportResult result;
     const auto &columns = cells.columns();
@@ -314,6 +315,14 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
     if (status != LXW_NO_ERROR) {
         result.error = writeError(path, QString::fromUtf8(lxw_strerror(status)));
         return result;
+    }
+    if (extras) {
+        const QString failed =
+            extras({workbook.get(), ws, sheet, headerRow, firstDataRow, rows, int(columns.size())});
+        if (!failed.isEmpty()) {
+            result.error = writeError(path, failed);
+            return result;
+        }
     }
 
     // workbook_close writes the package and frees the workbook, whatever it answers.

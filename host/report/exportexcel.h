@@ -22,7 +22,12 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <string>
+
+struct lxw_workbook;
+struct lxw_worksheet;
 
 namespace ym::report {
 
@@ -38,9 +43,25 @@ struct ExportResult
     QString error; // why the file could not be written
 };
 
+// Where the written table lies in its sheet, for what a caller adds beside it.
+struct SheetLayout
+{
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    std::string sheetName;          // as written (Excel's rules applied)
+    std::uint32_t headerRow = 0;    // the column titles' row
+    std::uint32_t firstDataRow = 0; // 0-based rows, as libxlsxwriter counts them
+    std::size_t rows = 0;
+    int columns = 0;
+};
+// Adds to the sheet once the table is written, before the workbook closes (a chart
+// of the table, say); answers an error text that fails the export, empty for none.
+using SheetExtras = std::function<QString(const SheetLayout &)>;
+
 // Writes the cells as a workbook to `path` (through a temporary file beside it).
 ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QString &title,
-                       const QString &sheetName, const ExportProgress &progress = {});
+                       const QString &sheetName, const ExportProgress &progress = {},
+                       const SheetExtras &extras = {});
 
 class TRepExportExcel : public TRepAction
 {

@@ -246,12 +246,15 @@ int GridReport::layout(const QPaintDevice &device, const QRectF &paintRect)
 
     const double body = paintRect.height() - m_headHeight - m_rowHeight - m_footerHeight;
     m_rowsPerPage = std::max<std::size_t>(1, std::size_t(std::floor(body / m_rowHeight)));
-    m_rowStarts.clear();
+    m_leadHeight = m_lead ? std::max(0.0, m_leadShare * (body + m_rowHeight)) : 0;
+    // The first page holds fewer rows under a lead, perhaps none.
+    const std::size_t firstRows =
+        m_lead ? std::size_t(std::max(0.0, std::floor((body - m_leadHeight) / m_rowHeight)))
+               : m_rowsPerPage;
+    m_rowStarts.assign(1, 0);
     const std::size_t rows = m_cells.rowCount();
-    for (std::size_t start = 0; start < rows; start += m_rowsPerPage)
+    for (std::size_t start = firstRows; start < rows; start += m_rowsPerPage)
         m_rowStarts.push_back(start);
-    if (m_rowStarts.empty())
-        m_rowStarts.push_back(0);
     return pageCount();
 }
 
@@ -260,7 +263,10 @@ void GridReport::paintPage(QPainter &painter, int page) const
     if (page < 0 || page >= pageCount())
         return;
     const std::vector<int> &band = m_bands[std::size_t(page) % m_bands.size()];
-    const std::size_t first = m_rowStarts[std::size_t(page) / m_bands.size()];
+    const std::size_t pageRow = std::size_t(page) / m_bands.size();
+    const std::size_t first = m_rowStarts[pageRow];
+    const std::size_t last =
+        pageRow + 1 < m_rowStarts.size() ? m_rowStarts[pageRow + 1] : m_cells.rowCount();
     painter.save();
     const auto &columns = m_cells.columns();
     const double left = m_rect.left();
@@ -286,6 +292,13 @@ void GridReport::paintPage(QPainter &painter, int page) const
     painter.drawText(headLine, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_printed);
     y += m_headHeight;
 
+    if (m_lead && pageRow == 0 && m_leadHeight > 0) {
+        painter.save();
+        m_lead(painter, QRectF(left, y, m_rect.width(), m_leadHeight));
+        painter.restore();
+        y += m_leadHeight;
+    }
+
     // Column titles, repeated on every page.
     QFont headerFont = m_font;
     headerFont.setBold(true);
@@ -307,7 +320,6 @@ void GridReport::paintPage(QPainter &painter, int page) const
     y += m_rowHeight;
 
     painter.setFont(m_font);
-    const std::size_t last = std::min(m_cells.rowCount(), first + m_rowsPerPage);
     for (std::size_t r = first; r < last; ++r) {
         x = left;
         for (const int c : band) {
@@ -334,10 +346,21 @@ void GridReport::paintPage(QPainter &painter, int page) const
     painter.restore();
 }
 
+void GridReport::setLead(double pageShare, LeadPainter paint)
+{
+    m_leadShare = std::clamp(pageShare, 0.0, 1.0);
+    m_lead = std::move(paint);
+}
+
 int PrintGridCells(const GridCells &cells, const QString &title, const QFont &font,
                    QPrinter &printer, bool chooseOrientation, const QString &headLine)
 {
     GridReport report(cells, title, font, headLine);
+    return PrintReport(report, printer, chooseOrientation);
+}
+
+int PrintReport(GridReport &report, QPrinter &printer, bool chooseOrientation)
+{
     if (chooseOrientation) {
         printer.setPageOrientation(QPageLayout::Portrait);
         if (report.tableWidth(printer) > pagePaintRect(printer).width())

@@ -75,6 +75,12 @@ public:
     // Paints one page (0-based) onto a painter of the laid-out device.
     void paintPage(QPainter &painter, int page) const;
 
+    // A figure above the table on the first page of each band of columns (a chart of
+    // the table, say), painted into its rectangle below the head; it takes that share
+    // of the room between the head and the foot. Set before layout().
+    using LeadPainter = std::function<void(QPainter &, const QRectF &)>;
+    void setLead(double pageShare, LeadPainter paint);
+
     const QFont &font() const { return m_font; }
 
 private:
@@ -98,6 +104,9 @@ private:
     std::vector<std::vector<int>> m_bands; // the columns of each band, frozen ones first
     std::vector<std::size_t> m_rowStarts;  // the first row of every page's rows
     std::size_t m_rowsPerPage = 1;
+    double m_leadShare = 0;
+    double m_leadHeight = 0; // device units, on the first page of each band
+    LeadPainter m_lead;
 };
 
 // Prints the cells on the printer: turns it to landscape when the columns need it
@@ -105,6 +114,9 @@ private:
 // printed; 0 when the printer could not start.
 int PrintGridCells(const GridCells &cells, const QString &title, const QFont &font,
                    QPrinter &printer, bool chooseOrientation = true, const QString &headLine = {});
+
+// Prints a report laid out for the printer's page (its orientation chosen as above).
+int PrintReport(GridReport &report, QPrinter &printer, bool chooseOrientation = true);
 
 // The pages as images of the given page size in pixels at that resolution.
 std::vector<QImage> RenderGridPages(const GridCells &cells, const QString &title, const QFont &font,

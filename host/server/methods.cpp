@@ -22,6 +22,7 @@ constexpr std::array kMethods{
     Method{"ymDovarn_Del", announcementDelete, Kind::Write},
     Method{"ymDovarn_History", announcementHistory, Kind::Read},
     Method{"ymDovarn_HistoryList", announcementHistoryList, Kind::Read},
+    Method{"ymDovarn_Stats", announcementStatistics, Kind::Read},
     Method{"ymDovarnStock_Info_Item", bondInfo, Kind::Read},
     Method{"Stockzt_Info_Item", securityInfo, Kind::Read},
     Method{"Stock_List", securityList, Kind::Read},

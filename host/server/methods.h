@@ -40,6 +40,7 @@ Answer announcementEdit(Session &, const ParamDocument &);
 Answer announcementDelete(Session &, const ParamDocument &);
 Answer announcementHistory(Session &, const ParamDocument &);
 Answer announcementHistoryList(Session &, const ParamDocument &);
+Answer announcementStatistics(Session &, const ParamDocument &);
 Answer bondInfo(Session &, const ParamDocument &);
 Answer securityInfo(Session &, const ParamDocument &);
 Answer securityList(Session &, const ParamDocument &);

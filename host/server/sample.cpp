@@ -287,12 +287,13 @@ void writeUsers(Connection &connection)
 std::vector<Bond> writeSecurities(Connection &connection, Random &random,
                                   const SampleOptions &options)
 {
-    BatchInsert insert(
-        connection, QStringLiteral("securities"),
-        {QStringLiteral("l_zqnm"), QStringLiteral("vc_zqdm"), QStringLiteral("vc_isin"),
-         QStringLiteral("vc_zqmc"), QStringLiteral("vc_zqjc"), QStringLiteral("l_sclb"),
-         QStringLiteral("vc_scbm"), QStringLiteral("zqlb"), QStringLiteral("vc_jsbz")},
-        200);
+    BatchInsert insert(connection, QStringLiteral("securities"),
+                       {QStringLiteral("l_zqnm"), QStringLiteral("vc_zqdm"),
+                        QStringLiteral("vc_isin"), QStringLiteral("vc_zqmc"),
+                        QStringLiteral("vc_zqjc"), QStringLiteral("l_sclb"),
+                        QStringLiteral("vc_scbm"), QStringLiteral("zqlb"),
+                        QStringLiteral("vc_jsbz"), QStringLiteral("vc_fxr")},
+                       200);
     std::set<QString> isins, codes, cores;
     int zqnm = 1000;
 
@@ -370,7 +371,7 @@ std::vector<Bond> writeSecurities(Connection &connection, Random &random,
         bond.isin = makeIsin(random, isins, QStringLiteral("CN00"));
         insert.add({bond.zqnm, bond.zqdm, bond.isin, fullName, bond.zqjc, bond.sclb,
                     scbm.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(scbm), 2,
-                    bond.jsbz});
+                    bond.jsbz, issuer.name});
         bonds.push_back(std::move(bond));
     }
 
@@ -396,7 +397,8 @@ std::vector<Bond> writeSecurities(Connection &connection, Random &random,
         }
         insert.add({++zqnm, code, makeIsin(random, isins, QStringLiteral("CNE")), fullName,
                     shortName, sclb, QVariant(QMetaType(QMetaType::QString)), fund ? 3 : 1,
-                    QStringLiteral("元")});
+                    QStringLiteral("元"),
+                    fund ? QVariant(QMetaType(QMetaType::QString)) : QVariant(issuer.name)});
     }
     insert.finish();
     return bonds;

@@ -510,3 +510,18 @@ REVOKE ALL ON FUNCTION dovarn_grant_group(text, text) FROM PUBLIC;
 REVOKE ALL ON FUNCTION dovarn_revoke_group(text, text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION dovarn_grant_group(text, text) TO dovarn_admin;
 GRANT EXECUTE ON FUNCTION dovarn_revoke_group(text, text) TO dovarn_admin;
+
+-- @migration 6
+
+-- The issuer of a security, as the bond master names it, for statistics by issuer;
+-- Null where the master does not say.
+ALTER TABLE securities ADD COLUMN vc_fxr VARCHAR(200);
+
+-- @migration 7
+
+-- Statistics read every announcement of a date range: an index holding every column
+-- they aggregate lets the engine read the range in order from the index alone
+-- instead of looking each row up in the table.
+CREATE INDEX dovarn_announcement_statistics ON dovarn_announcement
+    (D_WYRQ, L_SFWY, L_SCLB, VC_WYJD, VC_ISIN, D_CXWY, EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE,
+     EN_BJJE, EN_EWBCJE);

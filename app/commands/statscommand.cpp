@@ -1,0 +1,220 @@
+#include "app/commands/statscommand.h"
+
+#include "app/hostappearance.h"
+#include "app/hostmainwindow.h"
+#include "app/reportcommands.h"
+#include "app/servedbackend.h"
+#include "app/stats/statswindow.h"
+#include "app/useridentity.h"
+#include "host/server/server.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace ym::app {
+
+namespace {
+
+const char *const kUsage =
+    "用法：dovarn-host stats [--database 文件 | --pg 连接参数] [--user 用户]\n"
+    "                        --market 市场代码 --from 日期 --to 日期 --by month|quarter|year\n"
+    "                        [--split market|kind|issuer] [--chart 指标] [--all]\n"
+    "                        文件.xlsx | --pdf 文件.pdf\n"
+    "  --market  交易市场的代码（0 为全部市场）\n"
+    "  --from, --to  违约日期范围（yyyy-MM-dd，含两端）\n"
+    "  --by      统计周期：month 月、quarter 季度、year 年\n"
+    "  --split   分组：market 按市场、kind 按违约类型、issuer 按发行人\n"
+    "  --chart   图表与分组列的指标，如 公告数、应付本金额（默认 公告数）\n"
+    "  --all     是否违约为“否”的公告也计入（默认只计“是”）\n";
+
+struct StatsOptions
+{
+    server::ServerConfig config;
+    QString user;
+    stats::StatsQuery query;
+    stats::Measure measure = stats::Measure::Announcements;
+    QString file;
+    bool pdf = false;
+};
+
+std::optional<StatsOptions> parse(const QStringList &arguments, QString *error)
+{
+    StatsOptions options;
+    QString database, pg, market, from, to, by, split, chart, pdf;
+    bool user = false, all = false;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == u"--all") {
+            all = true;
+            continue;
+        }
+        if (!a.startsWith(QStringLiteral("--"))) {
+            positional << a;
+            continue;
+        }
+        QString *target = a == u"--database" ? &database
+                          : a == u"--pg"     ? &pg
+                          : a == u"--user"   ? &options.user
+                          : a == u"--market" ? &market
+                          : a == u"--from"   ? &from
+                          : a == u"--to"     ? &to
+                          : a == u"--by"     ? &by
+                          : a == u"--split"  ? &split
+                          : a == u"--chart"  ? &chart
+                          : a == u"--pdf"    ? &pdf
+                                             : nullptr;
+        if (!target) {
+            *error = QStringLiteral("未知的选项 %1").arg(a);
+            return std::nullopt;
+        }
+        if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
+            *error = QStringLiteral("%1 缺少取值").arg(a);
+            return std::nullopt;
+        }
+        user = user || a == u"--user";
+        *target = arguments[++i];
+    }
+    options.config.pgConnInfo = pg;
+    options.config.sqlitePath = database;
+    *error =
+        completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(), user);
+    if (!error->isEmpty())
+        return std::nullopt;
+
+    if (market.isEmpty()) {
+        *error = QStringLiteral("缺少 --market");
+        return std::nullopt;
+    }
+    options.query.market = market;
+    for (const auto &[text, date, name] : {std::tuple{&from, &options.query.from, "--from"},
+                                           std::tuple{&to, &options.query.to, "--to"}}) {
+        *date = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
+        if (text->isEmpty() || !date->isValid()) {
+            *error =
+                QStringLiteral("%1 的值“%2”不是日期（yyyy-MM-dd）").arg(QLatin1String(name), *text);
+            return std::nullopt;
+        }
+    }
+    if (options.query.from > options.query.to) {
+        *error = QStringLiteral("--from %1 晚于 --to %2").arg(from, to);
+        return std::nullopt;
+    }
+    if (by == u"month")
+        options.query.by = stats::Period::Month;
+    else if (by == u"quarter")
+        options.query.by = stats::Period::Quarter;
+    else if (by == u"year")
+        options.query.by = stats::Period::Year;
+    else {
+        *error = QStringLiteral("--by 的值应为 month、quarter 或 year");
+        return std::nullopt;
+    }
+    if (split.isEmpty())
+        options.query.split = stats::Split::None;
+    else if (split == u"market")
+        options.query.split = stats::Split::Market;
+    else if (split == u"kind")
+        options.query.split = stats::Split::Kind;
+    else if (split == u"issuer")
+        options.query.split = stats::Split::Issuer;
+    else {
+        *error = QStringLiteral("--split 的值应为 market、kind 或 issuer");
+        return std::nullopt;
+    }
+    if (!chart.isEmpty()) {
+        int found = -1;
+        for (int m = 0; m < stats::kMeasureCount; ++m)
+            if (stats::measureCaption(static_cast<stats::Measure>(m)) == chart)
+                found = m;
+        if (found < 0) {
+            *error = QStringLiteral("--chart 的值“%1”不是统计指标").arg(chart);
+            return std::nullopt;
+        }
+        options.measure = static_cast<stats::Measure>(found);
+    }
+    options.query.sfwy = all ? std::nullopt : std::optional<int>(0);
+
+    options.pdf = !pdf.isEmpty();
+    if (options.pdf == !positional.isEmpty() || positional.size() > 1) {
+        *error = QStringLiteral("应给出一个要写入的文件：文件.xlsx 或 --pdf 文件.pdf");
+        return std::nullopt;
+    }
+    options.file = options.pdf ? pdf : positional.first();
+    const QString suffix = options.pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx");
+    if (QFileInfo(options.file).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
+        *error = QStringLiteral("%1 应以 .%2 结尾").arg(options.file, suffix);
+        return std::nullopt;
+    }
+    return options;
+}
+
+int fail(const QString &text)
+{
+    std::cerr << "dovarn-host stats: " << text.toStdString() << "\n";
+    return 1;
+}
+
+int run(const StatsOptions &options)
+{
+    QString error;
+    const std::unique_ptr<HostAppearanceBlock> appearance = HostAppearanceBlock::publish(&error);
+    if (!appearance)
+        return fail(error);
+    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    if (!server)
+        return fail(QStringLiteral("无法打开数据库：%1").arg(error));
+    server->setCurrentUser(options.user);
+    const ServedBackend backend(*server);
+
+    stats::StatsWindow window;
+    window.setQuery(options.query);
+    window.setMeasure(options.measure);
+    if (window.marketBox()->currentData().toString() != options.query.market)
+        return fail(
+            QStringLiteral("--market %1 不是字典“交易市场”中的市场").arg(options.query.market));
+    if (!window.reload(&error))
+        return fail(error);
+    const QString path = QFileInfo(options.file).absoluteFilePath();
+    if (options.pdf) {
+        const int pages = window.printToPdf(path);
+        if (pages <= 0)
+            return fail(QStringLiteral("无法写入文件“%1”").arg(path));
+        std::cout << "已打印 " << pages << " 页到：" << path.toStdString() << "\n";
+        return 0;
+    }
+    const QString failed = window.exportTo(path);
+    if (!failed.isEmpty())
+        return fail(failed);
+    std::cout << "已导出到：" << path.toStdString() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int runStatsCommand(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(HostSettingsOrganization());
+    QApplication::setApplicationName(HostSettingsApplication());
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.erase(arguments.begin(),
+                    arguments.begin() + std::min<qsizetype>(2, arguments.size()));
+    QString error;
+    const std::optional<StatsOptions> options = parse(arguments, &error);
+    if (!options) {
+        std::cerr << "dovarn-host stats: " << error.toStdString() << "\n" << kUsage;
+        return ReportUsageError;
+    }
+    return run(*options);
+}
+
+} // namespace ym::app
