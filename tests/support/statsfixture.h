@@ -82,14 +82,12 @@ inline std::vector<Statement> statisticsFixture()
         {3, "2024-05-15", "901", 1, "2024-05-30", 1, {"7", "7", "14", "7", "7", "0"}},
         {0, "2023-12-31", "201", 0, nullptr, 1, {"3", "0", "3", "3", "0", "0"}},
     }};
-    int id = 990000;
     for (const Row &r : rows) {
         const Bond &b = bonds[std::size_t(r.bond)];
         const QString total = QString::number(QString::fromLatin1(r.amounts[0]).toDouble() +
                                                   QString::fromLatin1(r.amounts[1]).toDouble(),
                                               'f', 4);
-        QVariantList values{++id,
-                            QString::fromUtf8(b.isin),
+        QVariantList values{QString::fromUtf8(b.isin),
                             QString::fromUtf8(b.code),
                             QString::fromUtf8(b.name),
                             b.sclb,
@@ -105,10 +103,10 @@ inline std::vector<Statement> statisticsFixture()
         values << r.sfwy << r.clbz;
         statements.push_back(
             {QStringLiteral(
-                 "INSERT INTO dovarn_announcement (ID, VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, "
+                 "INSERT INTO dovarn_announcement (VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, "
                  "D_YWRQ, D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, EN_YFLXJE, EN_YFBJJE, "
                  "EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, VC_DBJGBLYYY, "
-                 "L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
                  "?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, 0, '', ?, 'admin')"),
              values});
     }
