@@ -112,6 +112,18 @@ bool isSingleLineEdit(const QObject *object)
            !qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
+// Read-only itself, or a part of a read-only control.
+bool isReadOnlyControl(const QWidget *widget, const QWidget *form)
+{
+    for (const QWidget *w = widget; w && w != form; w = w->parentWidget()) {
+        for (const char *name : {"ReadOnly", "readOnly"}) {
+            if (w->property(name).toBool())
+                return true;
+        }
+    }
+    return false;
+}
+
 bool acceptsReturn(const QObject *object)
 {
     if (const auto *edit = qobject_cast<const QPlainTextEdit *>(object))
@@ -182,10 +194,14 @@ TBaseDialogForm::TBaseDialogForm(QWidget *parent)
     PanelFoot->setObjectName(QStringLiteral("PanelFoot"));
     BBtnOK = new QPushButton(ym::res::OkGlyph(), QStringLiteral("确定"), PanelFoot);
     BBtnOK->setObjectName(QStringLiteral("BBtnOK"));
-    BBtnOK->setAutoDefault(false);
     BBtnCancel = new QPushButton(ym::res::CancelGlyph(), QStringLiteral("取消"), PanelFoot);
     BBtnCancel->setObjectName(QStringLiteral("BBtnCancel"));
-    BBtnCancel->setAutoDefault(false);
+    // As in the desktop's dialogs: Return on a focused button presses it, and Return
+    // in a one-line box presses the default button, OK (a multi-line box keeps Return
+    // for its line breaks).
+    BBtnOK->setAutoDefault(true);
+    BBtnCancel->setAutoDefault(true);
+    BBtnOK->setDefault(true);
     for (QPushButton *button : {BBtnOK, BBtnCancel})
         button->resize(kButtonWidth, kButtonHeight);
     connect(BBtnCancel, &QPushButton::clicked, this, [this] { done(ModalCancel); });
@@ -287,6 +303,10 @@ void TBaseDialogForm::showEvent(QShowEvent *event)
     if (!m_centred) {
         m_centred = true;
         centre();
+        // The dialog opens ready for typing: the focus on its first box that takes
+        // input, or, when every box is read-only (view mode), on its first button.
+        if (QWidget *first = FirstEditableControl())
+            first->setFocus(Qt::TabFocusReason);
     }
     ym::ui::guarded(this, [this] { FormShow(); });
 }
@@ -309,6 +329,27 @@ void TBaseDialogForm::centre()
     }
     if (area.isValid())
         move(area.center() - rect().center());
+}
+
+QWidget *TBaseDialogForm::FirstEditableControl() const
+{
+    QWidget *firstButton = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(this) || !w->isEnabled() ||
+            !isAncestorOf(w))
+            continue;
+        if (qobject_cast<QPushButton *>(w)) {
+            if (!firstButton)
+                firstButton = w;
+            continue;
+        }
+        // Tool buttons are commands, not boxes; tick boxes and radio buttons are input.
+        if (qobject_cast<QToolButton *>(w))
+            continue;
+        if (!isReadOnlyControl(w, this))
+            return w;
+    }
+    return firstButton;
 }
 
 void TBaseDialogForm::SortTabOrder()

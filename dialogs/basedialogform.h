@@ -14,6 +14,8 @@
 // the base version first.
 //
 // Modal results: OK closes with 1, Cancel (also Escape and the title bar) with 2.
+// OK is the default button: Return in a one-line box presses it; Return on a
+// focused button presses that button.
 //
 // Controls are the widgets of the form. "Windowed" controls are those that take part
 // in the tab order and can hold the focus; labels, images, bevels and tool (speed)
@@ -121,6 +123,11 @@ public:
     QList<QWidget *> TabOrder() const;
     // Moves a direct child to that position of the tab order (clamped to the list).
     void SetTabOrder(QWidget *control, int position);
+
+    // The control the dialog gives the focus when it first shows: the first in tab
+    // order that takes input and is not read-only, else the first push button that
+    // takes the focus (OK, or Cancel when OK is hidden); null for none.
+    QWidget *FirstEditableControl() const;
 
     // Puts one control into (true) or out of (false) the read-only view state: tab
     // stop, the published "ReadOnly" property, the published "Color" property (the

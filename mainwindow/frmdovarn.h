@@ -110,6 +110,9 @@ public:
     ui::TImageList *ImageList = nullptr;
     ui::TImageList *ilTreeView = nullptr;
 
+    // Ctrl+F: the focus to the code box.
+    ui::TAction *acFocusCode = nullptr;
+
     report::TRepPrintAction *PrintAction = nullptr;
     report::TRepExportExcel *ExportAction = nullptr;
 
@@ -168,6 +171,7 @@ private:
     void installRules(listframe::TBaseListFrame &frame);
     void bindToolBar(TYwlbNode &node, listframe::TBaseListFrame &frame);
     void bindButton(QToolButton *button, ui::TAction *action);
+    void addPrintItem(listframe::TBaseListFrame &frame, ui::TAction *print);
     bool frameReady(const listframe::TBaseListFrame &frame) const;
     bool isCurrentFrameAction(const ui::TAction &action) const;
 

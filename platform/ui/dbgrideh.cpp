@@ -51,7 +51,9 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    setTabKeyNavigation(true);
+    // Tab and Shift+Tab leave the grid for the window's other controls; the arrow
+    // keys move within it, as in the spreadsheet-like grids of the desktop.
+    setTabKeyNavigation(false);
     setAutoScroll(false);
     m_indicator->setDefaultSectionSize(RowHeight());
     m_indicator->setMinimumSectionSize(1);

@@ -364,18 +364,35 @@ TEST_F(EditDialog, CancelWithChangedEntriesAsksWithNoAsTheDefault)
     EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
 }
 
-TEST_F(EditDialog, CtrlEnterConfirmsLikeOk)
+TEST_F(EditDialog, ReturnConfirmsLikeOkFromAOneLineBoxOrOnTheFocusedOk)
 {
     const ym::Variant key = addRecord(bondAt(2), date(2019, 6, 7), QString());
-    for (const Qt::KeyboardModifiers modifiers :
-         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::KeypadModifier}) {
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool onOk; // pressed on the focused 确定 rather than in the box
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, false},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
+        {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false},
+        {"Return on 确定", Qt::Key_Return, Qt::NoModifier, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         server.clearCalls();
         bool closed = false;
         whileModal([&](TShowdovarn_edit &dialog) {
             dialog.cbbbz->setFocus();
             typeText(dialog.cbbbz, QStringLiteral("确认"));
-            const Qt::Key key = modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return;
-            QTest::keyClick(dialog.cbbbz, key, modifiers);
+            if (c.onOk) {
+                QTest::keyClick(dialog.cbbbz, Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), dialog.BBtnOK);
+            }
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
             closed = !dialog.isVisible();
         });
         EXPECT_TRUE(ShowEditDialog(key));
@@ -386,6 +403,43 @@ TEST_F(EditDialog, CtrlEnterConfirmsLikeOk)
                 .endsWith(QStringLiteral("确认")));
     }
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditDialog, OpensWithTheFocusOnItsFirstEditableBox)
+{
+    const ym::Variant key = addRecord(bondAt(3), date(2019, 6, 8), QString());
+    QWidget *focused = nullptr;
+    const auto record = [&](TShowdovarn_edit &dialog) {
+        focused = QApplication::focusWidget();
+        // What the user types goes there: a step down the market codes.
+        if (focused == dialog.cbbscdm) {
+            const int before = dialog.cbbscdm->ItemIndex();
+            QTest::keyClick(focused, Qt::Key_Down);
+            EXPECT_EQ(dialog.cbbscdm->ItemIndex(), before + 1);
+            dialog.cbbscdm->SetItemIndex(before);
+        }
+    };
+    ym::Variant added;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        record(dialog);
+        EXPECT_EQ(focused, dialog.cbbscdm);
+    });
+    ShowAddDialog(added);
+    whileModal([&](TShowdovarn_edit &dialog) {
+        record(dialog);
+        EXPECT_EQ(focused, dialog.cbbscdm);
+    });
+    ShowEditDialog(key);
+    // View: every box is read-only, so 关闭 has the focus and Return closes.
+    bool closed = false;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        record(dialog);
+        EXPECT_EQ(focused, dialog.BBtnCancel);
+        QTest::keyClick(focused, Qt::Key_Return);
+        closed = !dialog.isVisible();
+    });
+    ShowViewDialog(key);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(EditDialog, EditSendsTheWithdrawalDateOnlyWhenTicked)
@@ -559,8 +613,7 @@ TEST_F(EditDialog, AnEditOfARecordChangedMeanwhileIsRefusedAndKeepsTheEntries)
               QStringLiteral("他人的修改"));
 }
 
-// Tab until the focus leaves the control (a date box tabs through its date's
-// sections first) and answer where it went.
+// Tab until the focus leaves the control and answer where it went.
 QWidget *tabOutOf(QWidget *control, Qt::Key key)
 {
     for (int i = 0; i < 6 && (QApplication::focusWidget() == control ||
