@@ -4,6 +4,7 @@
 #include "app/hostappearance.h"
 #include "app/hostlocale.h"
 #include "app/hostmainwindow.h"
+#include "app/hostmenus.h"
 #include "app/hostoptions.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
@@ -113,6 +114,28 @@ QString databaseLabel(const server::ServerConfig &config)
     return info->host.isEmpty() ? info->dbname : info->dbname + QLatin1Char('/') + info->host;
 }
 
+// The database as 关于 names it: the SQLite file's whole path, or the PostgreSQL
+// database with its server (never more of the connection string than that).
+QString databaseDescription(const server::ServerConfig &config)
+{
+    if (config.backend == server::ServerConfig::Backend::SQLite)
+        return QStringLiteral("SQLite：%1").arg(QFileInfo(config.sqlitePath).absoluteFilePath());
+    QString error;
+    const std::optional<server::PgConnInfo> info =
+        server::parsePgConnInfo(config.pgConnInfo, &error);
+    if (!info)
+        return QStringLiteral("PostgreSQL");
+    QString text = QStringLiteral("PostgreSQL：%1").arg(info->dbname);
+    QStringList server;
+    if (!info->host.isEmpty())
+        server << QStringLiteral("主机 %1").arg(info->host);
+    if (info->port > 0)
+        server << QStringLiteral("端口 %1").arg(info->port);
+    if (!server.isEmpty())
+        text += QStringLiteral("（%1）").arg(server.join(QStringLiteral("，")));
+    return text;
+}
+
 // For the tests of the whole application: YM_HOST_TEST_CLOSE closes the window once
 // it has loaded, the way a user does: "window" as the window manager's close
 // (Alt+F4, the title bar's button), "button" with the module's own 关闭.
@@ -175,6 +198,7 @@ int runHostWith(const QStringList &arguments)
     }
     window->setWindowTitle(
         HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
+    window->menus().setAboutFacts({server->currentUser(), databaseDescription(options.config)});
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();

@@ -10,6 +10,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/ui/currencyedit.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/screenfit.h"
 #include "resources/bitmaps.h"
 
 #include <QAbstractSpinBox>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -54,7 +56,8 @@ bool isContainer(const QWidget *widget)
 {
     const QMetaObject *meta = widget->metaObject();
     return qobject_cast<const TPanel *>(widget) || qobject_cast<const QGroupBox *>(widget) ||
-           meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject;
+           qobject_cast<const QScrollArea *>(widget) || meta == &QWidget::staticMetaObject ||
+           meta == &QFrame::staticMetaObject;
 }
 
 bool hasProperty(const QObject *object, const char *name)
@@ -313,7 +316,8 @@ void TBaseDialogForm::showEvent(QShowEvent *event)
 
 // Centred on the host's main window (the window that was active when the dialog
 // opened), or on the screen that window is on: the screen's work area, without the
-// desktop's panels.
+// desktop's panels. Never beyond that area: a dialog larger than it (a small screen,
+// a large scale factor) is made as small as the area and centred on it.
 void TBaseDialogForm::centre()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
@@ -327,8 +331,11 @@ void TBaseDialogForm::centre()
         if (screen)
             area = screen->availableGeometry();
     }
-    if (area.isValid())
-        move(area.center() - rect().center());
+    if (!area.isValid())
+        return;
+    QRect frame(QPoint(0, 0), size().grownBy(ym::ui::WindowFrameMargins(*this)));
+    frame.moveCenter(area.center());
+    ym::ui::PlaceWindow(*this, frame);
 }
 
 QWidget *TBaseDialogForm::FirstEditableControl() const
@@ -352,25 +359,33 @@ QWidget *TBaseDialogForm::FirstEditableControl() const
     return firstButton;
 }
 
-void TBaseDialogForm::SortTabOrder()
+QList<QWidget *> TBaseDialogForm::ControlsByPosition(const QWidget *container)
 {
-    std::vector<QWidget *> children;
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    QList<QWidget *> children;
+    for (QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (IsWindowedControl(child))
             children.push_back(child);
-    }
-    m_tabOrder.clear();
-    if (children.size() < 2) {
-        m_tabOrder.assign(children.begin(), children.end());
-        return;
     }
     std::stable_sort(children.begin(), children.end(), [](const QWidget *a, const QWidget *b) {
         if (a->y() != b->y())
             return a->y() < b->y();
         return a->x() < b->x();
     });
+    return children;
+}
+
+void TBaseDialogForm::ChainTabOrder(const QList<QWidget *> &controls)
+{
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void TBaseDialogForm::SortTabOrder()
+{
+    const QList<QWidget *> children = ControlsByPosition(this);
     m_tabOrder.assign(children.begin(), children.end());
-    applyTabOrder();
+    if (children.size() >= 2)
+        applyTabOrder();
 }
 
 QList<QWidget *> TBaseDialogForm::TabOrder() const

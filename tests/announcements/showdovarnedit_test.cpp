@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -525,9 +527,8 @@ TEST_F(EditDialog, ViewShowsEverythingGreyWithoutOk)
         EXPECT_TRUE(dialog.BBtnCancel->isEnabled());
         EXPECT_EQ(dialog.cbbZqmc->text(), bond.name);
         // Every box of the body is grey and read-only.
-        for (QWidget *child : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!ym::dlg::IsWindowedControl(child) || child == dialog.PanelHead ||
-                child == dialog.PanelFoot)
+        for (QWidget *child : dialog.pnlBody->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!ym::dlg::IsWindowedControl(child))
                 continue;
             EXPECT_EQ(child->property("Color").value<QColor>(), ym::dlg::ReadOnlyColor)
                 << child->objectName().toStdString();
@@ -698,18 +699,25 @@ TEST_F(EditDialog, LayoutInEachMode)
         EXPECT_EQ(dialog->PanelHead->height(), 27);
         EXPECT_EQ(dialog->BBtnOK->x(), 508);
         EXPECT_EQ(dialog->BBtnCancel->x(), 601);
-        EXPECT_EQ(dialog->cbbscdm->geometry().topLeft(), QPoint(132, 38));
-        EXPECT_EQ(dialog->cbbbz->geometry(), QRect(132, 418, 529, dialog->cbbbz->height()));
-        EXPECT_EQ(dialog->cbbjsbz[0]->geometry().topLeft(), QPoint(637, 164));
+        // Places as designed in the dialog: the body scrolls in a panel below the head
+        // strip, unscrolled at the design size.
+        const auto inDialog = [&](const QWidget *w) {
+            return QRect(w->mapTo(dialog.get(), QPoint(0, 0)), w->size());
+        };
+        EXPECT_EQ(inDialog(dialog->cbbscdm).topLeft(), QPoint(132, 38));
+        EXPECT_EQ(inDialog(dialog->cbbbz), QRect(132, 418, 529, dialog->cbbbz->height()));
+        EXPECT_EQ(inDialog(dialog->cbbjsbz[0]).topLeft(), QPoint(637, 164));
+        EXPECT_FALSE(dialog->sbBody->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(dialog->sbBody->horizontalScrollBar()->isVisible());
 
         // Every label stands left of its control, on its row, with room for its text.
-        for (QLabel *label : dialog->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        for (QLabel *label : dialog->pnlBody->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
             QWidget *buddy = label->buddy();
             if (!buddy)
                 continue;
             const std::string name = label->text().toStdString();
             EXPECT_LE(label->geometry().right(), buddy->x() - 1) << name;
-            EXPECT_GE(label->x(), 0) << name;
+            EXPECT_GE(inDialog(label).x(), 0) << name;
             EXPECT_EQ(label->y(), buddy->y()) << name;
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << name;
@@ -718,15 +726,15 @@ TEST_F(EditDialog, LayoutInEachMode)
         // Nothing of the body reaches into the head or the foot strip, nor beyond
         // the right edge, and no two controls or labels overlap.
         QList<QWidget *> body;
-        for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child == dialog->PanelHead || child == dialog->PanelFoot || child->isHidden() ||
-                child->objectName() == QStringLiteral("lblBodyBottomLine"))
+        for (QWidget *child :
+             dialog->pnlBody->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isHidden())
                 continue;
             body << child;
             const std::string name = child->objectName().toStdString();
-            EXPECT_GE(child->y(), 27) << name;
-            EXPECT_LE(child->geometry().bottom(), 506 - 41 - 2) << name;
-            EXPECT_LE(child->geometry().right(), 700) << name;
+            EXPECT_GE(inDialog(child).y(), 27) << name;
+            EXPECT_LE(inDialog(child).bottom(), 506 - 41 - 2) << name;
+            EXPECT_LE(inDialog(child).right(), 700) << name;
         }
         for (qsizetype i = 0; i < body.size(); ++i) {
             for (qsizetype j = i + 1; j < body.size(); ++j) {

@@ -1,0 +1,28 @@
+#pragma once
+
+// 使用说明: the user's guide, shipped inside the program (a Qt resource, written in
+// Markdown) and shown in a window of its own beside the main window, with links
+// between its sections.
+
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace ym::app {
+
+class GuideWindow final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GuideWindow(QWidget *parent = nullptr);
+
+    QTextBrowser *browser() const { return m_browser; }
+
+    // The guide's Markdown text from the program's resources.
+    static QString guideText();
+
+private:
+    QTextBrowser *m_browser;
+};
+
+} // namespace ym::app
