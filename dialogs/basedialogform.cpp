@@ -307,9 +307,12 @@ void TBaseDialogForm::showEvent(QShowEvent *event)
         m_centred = true;
         centre();
         // The dialog opens ready for typing: the focus on its first box that takes
-        // input, or, when every box is read-only (view mode), on its first button.
-        if (QWidget *first = FirstEditableControl())
+        // input, or, when every box is read-only (view mode), on its first button;
+        // drawn as the keyboard's focus, so the user sees where typing goes.
+        if (QWidget *first = FirstEditableControl()) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
             first->setFocus(Qt::TabFocusReason);
+        }
     }
     ym::ui::guarded(this, [this] { FormShow(); });
 }

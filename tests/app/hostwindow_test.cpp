@@ -134,7 +134,6 @@ TEST_F(HostWindowTest, TitleStatusCountsAndTheStatusTipOfTheCommandUnderTheMouse
     EXPECT_EQ(bar->currentMessage(), QStringLiteral("新建一条违约公告"));
 }
 
-
 // The menus as a user opens them: with the keys of the commands they run.
 TEST_F(HostWindowTest, MenusRunTheWindowsCommandsAndShowTheirKeys)
 {
