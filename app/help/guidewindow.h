@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QTextBrowser;
+class QTextDocument;
 
 namespace ym::app {
 
@@ -20,6 +21,11 @@ public:
 
     // The guide's Markdown text from the program's resources.
     static QString guideText();
+    // The anchor of a heading, as the guide's links name it: lower case, blanks as
+    // "-", punctuation dropped ("导出到 Excel 和打印" → "导出到-excel-和打印").
+    static QString headingAnchor(const QString &heading);
+    // Names every heading of the document with its anchor.
+    static void nameHeadings(QTextDocument &document);
 
 private:
     QTextBrowser *m_browser;

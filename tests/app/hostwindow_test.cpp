@@ -19,7 +19,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
@@ -206,6 +208,16 @@ TEST_F(HostWindowTest, GuideOpensInAWindowAndAboutNamesVersionBuildAndDatabase)
     EXPECT_FALSE(text.contains(QStringLiteral("|---|")));
     menus.guideEntry()->trigger();
     EXPECT_EQ(menus.guideWindow(), guide) << "one guide window";
+    // Every link of the contents leads to its section.
+    const QRegularExpression link(QStringLiteral(R"(\]\(#([^)]+)\))"));
+    int links = 0;
+    for (const QRegularExpressionMatch &m : link.globalMatch(GuideWindow::guideText())) {
+        ++links;
+        guide->browser()->verticalScrollBar()->setValue(0);
+        guide->browser()->scrollToAnchor(m.captured(1));
+        EXPECT_GT(guide->browser()->verticalScrollBar()->value(), 0) << m.captured(1).toStdString();
+    }
+    EXPECT_GE(links, 5);
 
     menus.setAboutFacts({QStringLiteral("editor"), QStringLiteral("SQLite：/data/<a>.sqlite")});
     const QString about = menus.aboutText();
