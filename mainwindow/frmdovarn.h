@@ -10,6 +10,10 @@
 // through the parameter callback (market and dates: the server filters) and
 // filters the loaded records itself by the code box.
 //
+// Keys: Alt+M and Alt+D (the labels' mnemonics) go to the market and the first
+// default date, Ctrl+F to the code box, Ctrl+P prints (also on the list's pop-up
+// menu, behind the list's own export, Ctrl+E). Tab leaves the list for the filter bar.
+//
 // The navigation tree is kept hidden: for the user the window opens on its one
 // list, but the tree still decides which list frame is current.
 
