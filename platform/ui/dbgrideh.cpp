@@ -791,6 +791,16 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Ctrl+Tab leaves the grid too, as it leaves the controls that keep Tab.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        event->modifiers() & Qt::ControlModifier) {
+        const bool forward =
+            event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        if (focusNextPrevChild(forward)) {
+            event->accept();
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
 }
 

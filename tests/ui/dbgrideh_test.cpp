@@ -516,6 +516,12 @@ TEST_F(GridTest, TabLeavesTheGridWhileTheArrowsMoveWithinIt)
     QTest::keyClick(grid, Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), before);
     EXPECT_EQ(ds.RecNo(), 2) << "leaving moves no cursor";
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 TEST_F(GridTest, TitleClicksAndTitleButtons)
