@@ -228,6 +228,9 @@ void TfrmDovarn::createToolBar()
         button->setAutoRaise(true); // flat
         button->setIconSize(ImageList->Size());
         button->setFixedSize(kToolButtonSize);
+        // As on the desktop's tool bars the buttons take no focus: their commands
+        // have keys, and Tab goes round the filter bar and the list.
+        button->setFocusPolicy(Qt::NoFocus);
         ToolBar1->addWidget(button);
         *b.member = button;
         m_buttons.emplace_back(button);

@@ -151,7 +151,7 @@ TEST_F(KeyboardDayTest, DatesMarketFilterAddEditDeleteExportAndPrintByKeysAlone)
     EXPECT_EQ(data().RecNo(), 2);
     const QString code = current("VC_ZQDM");
     press(Qt::Key_Tab);
-    EXPECT_FALSE(holds(grid()));
+    EXPECT_TRUE(holds(window->cbbCodePos)) << "round to the filter bar, past no tool button";
 
     // Filter: Ctrl+F to the code box, the first two characters of a code.
     press(Qt::Key_F, Qt::ControlModifier);
