@@ -13,6 +13,7 @@
 #include "host/server/pgconninfo.h"
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
+#include "platform/ui/screenfit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,6 +171,8 @@ int runHostWith(const QStringList &arguments)
     if (!appearance)
         return fail(options, error);
     chooseIconTheme();
+    // Every window and dialog opens within the screen, whatever the scale factor.
+    ui::KeepWindowsOnScreen();
     SetIniFilename(settingsFile());
 
     const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);

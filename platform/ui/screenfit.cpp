@@ -1,6 +1,7 @@
 #include "platform/ui/screenfit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -75,6 +76,36 @@ void FitWindowToScreen(QWidget &window, const QWidget *near)
     if (near)
         frame.moveCenter(near->window()->frameGeometry().center());
     PlaceWindow(window, frame);
+}
+
+bool ScreenFitFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto *window = static_cast<QWidget *>(watched);
+    if (!window->isWindow() || window->testAttribute(Qt::WA_DontShowOnScreen))
+        return false;
+    switch (window->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        FitWindowToScreen(*window);
+        break;
+    default: // pop-ups, tool tips, splash screens place themselves
+        break;
+    }
+    return false;
+}
+
+void KeepWindowsOnScreen()
+{
+    static const QString name = QStringLiteral("ymScreenFitFilter");
+    if (!qApp || qApp->findChild<ScreenFitFilter *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new ScreenFitFilter(qApp);
+    filter->setObjectName(name);
+    qApp->installEventFilter(filter);
 }
 
 } // namespace ym::ui

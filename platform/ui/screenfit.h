@@ -6,6 +6,7 @@
 // that does not is shrunk to the area and centred on it.
 
 #include <QMargins>
+#include <QObject>
 #include <QRect>
 
 class QWidget;
@@ -33,5 +34,21 @@ void PlaceWindow(QWidget &window, const QRect &frame);
 // Fits a top-level window as it is to its screen; centred on `near` (a window) when
 // one is given.
 void FitWindowToScreen(QWidget &window, const QWidget *near = nullptr);
+
+// Keeps every top-level window of the application that it is installed on within
+// the screen: each window, as it shows, is fitted (FitWindowToScreen) — dialogs of
+// Qt's own and of libraries as well (file and print dialogs, the print preview).
+// Install one per application: KeepWindowsOnScreen().
+class ScreenFitFilter final : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+void KeepWindowsOnScreen();
 
 } // namespace ym::ui

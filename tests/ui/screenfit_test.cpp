@@ -61,3 +61,34 @@ TEST(ScreenFit, AWindowLargerThanTheScreenOpensWithinIt)
 
 } // namespace
 } // namespace ym::ui
+
+namespace ym::ui {
+namespace {
+
+// Installed on the application, the filter fits every window as it shows: here a
+// dialog of Qt's own kind, sized larger than the screen by its maker.
+TEST(ScreenFit, TheApplicationsFilterFitsEachWindowAsItShows)
+{
+    // The filter KeepWindowsOnScreen() installs, for this test only.
+    ScreenFitFilter filter;
+    qApp->installEventFilter(&filter);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    dialog.resize(area.width() + 200, area.height() + 200);
+    dialog.move(area.topLeft() + QPoint(50, 50));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+    // A window that fits keeps its place.
+    QDialog small;
+    small.setGeometry(area.left() + 30, area.top() + 40, 200, 100);
+    small.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&small));
+    EXPECT_EQ(small.geometry().size(), QSize(200, 100));
+    EXPECT_LE(
+        (small.frameGeometry().topLeft() - (area.topLeft() + QPoint(30, 40))).manhattanLength(),
+        40);
+}
+
+} // namespace
+} // namespace ym::ui
