@@ -13,6 +13,7 @@
 #include "platform/ui/datasource.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
+#include "platform/ui/screenfit.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -101,6 +102,7 @@ TfrmDovarnHistory::TfrmDovarnHistory(QWidget *parent, ym::ado::RecordSetPtr hist
     layout->addWidget(m_grid);
     layout->addWidget(buttons);
     resize(900, 480);
+    ui::FitWindowToScreen(*this, parent);
 }
 
 void TfrmDovarnHistory::exportExecute()

@@ -12,8 +12,11 @@
 #include "platform/ui/currencyedit.h"
 #include "platform/ui/guard.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QShortcut>
 
 #include <stdexcept>
@@ -25,6 +28,11 @@ namespace {
 constexpr int kRowHeight = 22;
 constexpr int kLabelGap = 3;
 constexpr int kLabelWidth = 124;
+constexpr int kHeadHeight = 27;
+constexpr int kDesignHeight = 506;
+// Room for the widest row (是否暂停估值 ends at 668) and a vertical scroll bar
+// beside it within the design width of 701.
+constexpr int kBodyWidth = 676;
 
 ym::Decimal amountUpperBound()
 {
@@ -59,44 +67,84 @@ TShowdovarn_edit::TShowdovarn_edit(QWidget *parent)
         {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(13);
     setFont(font);
-    PanelHead->resize(PanelHead->width(), 27);
-    SetClientSize(701, 506);
+    PanelHead->resize(PanelHead->width(), kHeadHeight);
+    // The body scrolls between the head and the foot strip when the screen is too
+    // small for the whole dialog (a large scale factor); at its design size it shows
+    // everything and no scroll bar.
+    sbBody = new QScrollArea(this);
+    sbBody->setObjectName(QStringLiteral("sbBody"));
+    sbBody->setFrameShape(QFrame::NoFrame);
+    sbBody->setFocusPolicy(Qt::NoFocus);
+    sbBody->setWidgetResizable(false);
+    pnlBody = new QWidget;
+    pnlBody->setObjectName(QStringLiteral("pnlBody"));
+    pnlBody->resize(kBodyWidth, kDesignHeight - kHeadHeight - PanelFoot->height());
+    sbBody->setWidget(pnlBody);
+    SetClientSize(701, kDesignHeight);
     buildBody();
+    layoutBody();
+    // Whatever gets the focus in the body is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (QWidget *w = now; w && w != pnlBody; w = w->parentWidget()) {
+            if (w->parentWidget() == pnlBody) {
+                sbBody->ensureWidgetVisible(w, 4, 4);
+                return;
+            }
+        }
+    });
+}
+
+void TShowdovarn_edit::resizeEvent(QResizeEvent *event)
+{
+    TBaseDialogForm::resizeEvent(event);
+    layoutBody();
+}
+
+void TShowdovarn_edit::layoutBody()
+{
+    const int foot = PanelFoot->height();
+    sbBody->setGeometry(0, kHeadHeight, width(), height() - kHeadHeight - foot);
+    if (lblBodyBottomLine) {
+        lblBodyBottomLine->setGeometry(0, height() - foot - 1, width(), 1);
+        lblBodyBottomLine->raise();
+    }
 }
 
 void TShowdovarn_edit::buildBody()
 {
-    // A control at its left, top and width with its label standing left of it.
+    // A control at its left, top (in the dialog, as designed) and width with its
+    // label standing left of it.
     const auto place = [this](QWidget *control, const char *name, const QString &caption, int left,
                               int top, int width) {
         control->setObjectName(QString::fromLatin1(name));
-        control->setGeometry(left, top, width, kRowHeight);
+        control->setGeometry(left, top - kHeadHeight, width, kRowHeight);
         if (!caption.isEmpty()) {
-            auto *label = new QLabel(caption, this);
+            auto *label = new QLabel(caption, pnlBody);
             label->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(name));
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->setGeometry(left - kLabelGap - kLabelWidth, top, kLabelWidth, kRowHeight);
+            label->setGeometry(left - kLabelGap - kLabelWidth, top - kHeadHeight, kLabelWidth,
+                               kRowHeight);
             label->setBuddy(control);
         }
     };
     const auto valueBox = [this](int visibleRows) {
-        auto *box = new TymComboBoxValue(this);
+        auto *box = new TymComboBoxValue(pnlBody);
         box->setEditable(false);
         box->setMaxVisibleItems(visibleRows);
         return box;
     };
     const auto textBox = [this](int maxLength) {
-        auto *edit = new ym::dlg::TEdit(this);
+        auto *edit = new ym::dlg::TEdit(pnlBody);
         edit->setMaxLength(maxLength);
         return edit;
     };
     const auto dateBox = [this] {
-        auto *picker = new TymfDateTimePicker(this);
+        auto *picker = new TymfDateTimePicker(pnlBody);
         picker->SetFormat(QString());
         return picker;
     };
     const auto amountBox = [this] {
-        auto *edit = new ym::ui::TCurrencyEdit(this);
+        auto *edit = new ym::ui::TCurrencyEdit(pnlBody);
         edit->SetDecimalPlaces(AmountDecimals);
         edit->SetDisplayFormat(QString::fromLatin1(AmountDisplayFormat));
         edit->SetFormatOnEditing(true);
@@ -106,7 +154,7 @@ void TShowdovarn_edit::buildBody()
         return edit;
     };
     const auto unitBox = [this] {
-        auto *edit = new ym::dlg::TEdit(this);
+        auto *edit = new ym::dlg::TEdit(pnlBody);
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
         edit->setTextMargins(0, 0, 0, 0);
@@ -185,8 +233,8 @@ void TShowdovarn_edit::buildBody()
     place(cbbbz, "cbbbz", QStringLiteral("备注"), 132, 418, 529);
 
     // The line across the bottom of the body, above the foot strip.
-    QLabel *bottomLine = ym::dlg::NewLineLabel(this, QStringLiteral("lblBodyBottomLine"));
-    bottomLine->setGeometry(0, height() - PanelFoot->height() - 1, width(), 1);
+    lblBodyBottomLine = ym::dlg::NewLineLabel(this, QStringLiteral("lblBodyBottomLine"));
+    lblBodyBottomLine->setGeometry(0, height() - PanelFoot->height() - 1, width(), 1);
 
     for (ym::dlg::TEdit *edit : {cbbjgbh, cbbwyyy, cbbblyyy, cbbbz})
         InstallInputKeyFilter(edit, FreeTextExceptions, TInputKeyFilter::ContextMenu::Suppress);
@@ -238,9 +286,12 @@ void TShowdovarn_edit::FormCreate()
         picker->SetDateTime(accountDate);
     dtpcxwy->SetChecked(false);
 
-    // 违约进度 stands one pixel above 违约日期 but follows it.
-    SetTabOrder(dtpwyrq, 7);
-    SetTabOrder(cbbwyjd, 8);
+    // The body's boxes by position, row by row; 违约进度 stands one pixel above
+    // 违约日期 but follows it.
+    QList<QWidget *> body = ControlsByPosition(pnlBody);
+    body.removeOne(dtpwyrq);
+    body.insert(body.indexOf(cbbwyjd), dtpwyrq);
+    ChainTabOrder(body);
 }
 
 void TShowdovarn_edit::SetOriginalKey(const ym::Variant &nodeId)

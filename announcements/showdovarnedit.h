@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 
+class QLabel;
+class QScrollArea;
 class TymComboBoxValue;
 class TymfDateTimePicker;
 
@@ -38,6 +40,13 @@ public:
     enum Mode : std::int8_t { ModeView = 0, ModeAdd = 1, ModeEdit = 2 };
 
     explicit TShowdovarn_edit(QWidget *parent = nullptr);
+
+    // The body scrolls in sbBody (only when the screen is too small for the dialog);
+    // its boxes and labels are children of pnlBody, placed as designed in the dialog
+    // less the head strip.
+    QScrollArea *sbBody = nullptr;
+    QWidget *pnlBody = nullptr;
+    QLabel *lblBodyBottomLine = nullptr;
 
     // The body, in the order of the form (left column, right column, row by row).
     TymComboBoxValue *cbbscdm = nullptr; // market code; values: security internal numbers
@@ -101,9 +110,11 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildBody();
+    void layoutBody();
 
     Mode FMode = ModeAdd;
     QString FOrigIsin;

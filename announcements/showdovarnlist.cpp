@@ -87,6 +87,7 @@ TfrmShowdovarn_list::TfrmShowdovarn_list(QWidget *owner)
     actExcel = new ui::TAction(ActionList1, QStringLiteral("actExcel"));
     actExcel->setCaption(QStringLiteral("导出"));
     actExcel->setHint(QStringLiteral("导出|导出到Excel文件"));
+    actExcel->setShortCut(QKeySequence(Qt::CTRL | Qt::Key_E));
     actExcel->OnExecute = [this](ui::TAction &) { actExcelExecute(); };
 
     acUndo->setCaption(QStringLiteral("撤回"));
@@ -97,6 +98,7 @@ TfrmShowdovarn_list::TfrmShowdovarn_list(QWidget *owner)
 
     SetupColumns();
     setLookField(QString::fromLatin1(RowKeyFieldText));
+    createExportItem();
     createHistoryItem();
 
     OnRefresh = [this](ui::TADODataSet *&dataSet) { LoadList(dataSet); };
@@ -105,6 +107,18 @@ TfrmShowdovarn_list::TfrmShowdovarn_list(QWidget *owner)
     OnEditNode = [this](const ym::Variant &id) { return EditNode(id); };
     OnDelNode = [this](const ym::Variant &id) { return DeleteNodes(id); };
     setSortEnabled(true);
+}
+
+void TfrmShowdovarn_list::createExportItem()
+{
+    // After the list commands, a group of its own: the export, and whatever report
+    // commands the owner adds behind it (the main window's print).
+    NacReportSep = new ui::TMenuItem(PopupMenu1, QStringLiteral("NacReportSep"));
+    NacReportSep->setCaption(QStringLiteral("-"));
+    PopupMenu1->Add(NacReportSep);
+    NacExcel = new ui::TMenuItem(PopupMenu1, QStringLiteral("NacExcel"));
+    NacExcel->setAction(actExcel);
+    PopupMenu1->Add(NacExcel);
 }
 
 void TfrmShowdovarn_list::createHistoryItem()

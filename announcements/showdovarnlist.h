@@ -13,6 +13,7 @@
 // Which records a delete may touch is the owner's decision, asked through the
 // base frame's MultiSelectAction with the word "delete".
 //
+// The export (导出, Ctrl+E) is also on the pop-up menu, after the list commands.
 // The pop-up menu's last item, "修改记录", shows the current row's change history
 // (announcements/dovarnhistory.h).
 
@@ -44,6 +45,8 @@ public:
     ui::TADODataSet *ADODataSet1 = nullptr;
     ui::TAction *actExcel = nullptr;
     ui::TAction *actHistory = nullptr;
+    ui::TMenuItem *NacReportSep = nullptr;
+    ui::TMenuItem *NacExcel = nullptr;
     ui::TMenuItem *NacHistory = nullptr;
 
     ui::TAction *acExcel() const { return actExcel; }
@@ -66,6 +69,7 @@ public:
 
 private:
     void SetupColumns();
+    void createExportItem();
     void createHistoryItem();
     // Asks the callback for the parameter document; false without a callback.
     bool AskParams(QString &params) const;

@@ -4,6 +4,7 @@
 #include "app/hostappearance.h"
 #include "app/hostlocale.h"
 #include "app/hostmainwindow.h"
+#include "app/hostmenus.h"
 #include "app/hostoptions.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
@@ -12,6 +13,7 @@
 #include "host/server/pgconninfo.h"
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
+#include "platform/ui/screenfit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,6 +115,28 @@ QString databaseLabel(const server::ServerConfig &config)
     return info->host.isEmpty() ? info->dbname : info->dbname + QLatin1Char('/') + info->host;
 }
 
+// The database as 关于 names it: the SQLite file's whole path, or the PostgreSQL
+// database with its server (never more of the connection string than that).
+QString databaseDescription(const server::ServerConfig &config)
+{
+    if (config.backend == server::ServerConfig::Backend::SQLite)
+        return QStringLiteral("SQLite：%1").arg(QFileInfo(config.sqlitePath).absoluteFilePath());
+    QString error;
+    const std::optional<server::PgConnInfo> info =
+        server::parsePgConnInfo(config.pgConnInfo, &error);
+    if (!info)
+        return QStringLiteral("PostgreSQL");
+    QString text = QStringLiteral("PostgreSQL：%1").arg(info->dbname);
+    QStringList server;
+    if (!info->host.isEmpty())
+        server << QStringLiteral("主机 %1").arg(info->host);
+    if (info->port > 0)
+        server << QStringLiteral("端口 %1").arg(info->port);
+    if (!server.isEmpty())
+        text += QStringLiteral("（%1）").arg(server.join(QStringLiteral("，")));
+    return text;
+}
+
 // For the tests of the whole application: YM_HOST_TEST_CLOSE closes the window once
 // it has loaded, the way a user does: "window" as the window manager's close
 // (Alt+F4, the title bar's button), "button" with the module's own 关闭.
@@ -147,6 +171,8 @@ int runHostWith(const QStringList &arguments)
     if (!appearance)
         return fail(options, error);
     chooseIconTheme();
+    // Every window and dialog opens within the screen, whatever the scale factor.
+    ui::KeepWindowsOnScreen();
     SetIniFilename(settingsFile());
 
     const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
@@ -175,6 +201,7 @@ int runHostWith(const QStringList &arguments)
     }
     window->setWindowTitle(
         HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
+    window->menus().setAboutFacts({server->currentUser(), databaseDescription(options.config)});
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();

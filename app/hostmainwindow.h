@@ -2,9 +2,14 @@
 
 // The host application's main window around the module's window (or around the
 // host's own list window): the host's title "债券违约公告 — user @ database" (the
-// module's form keeps its own caption), a status bar (hoststatusbar.h), and what
-// the user chose, kept per user in the host's settings: read once before the
-// window shows (readSettings), written once when it closes (writeSettings).
+// module's form keeps its own caption), a menu bar (hostmenus.h), a status bar
+// (hoststatusbar.h), and what the user chose, kept per user in the host's
+// settings: read once before the window shows (readSettings), written once when it
+// closes (writeSettings).
+//
+// The window opens within the screen's available area: at its design size where
+// that fits, else as large as the area and centred; a remembered size and place
+// count only when they fit the screen the window now opens on.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,8 +21,10 @@ class QSettings;
 
 namespace ym::app {
 
+class HostMenus;
 class HostStatusBar;
 class ListHostWindow;
+struct ContentCommands;
 
 // The user's settings of the host application (per user; on this platform
 // ~/.config/dovarn/dovarn-host.conf).
@@ -37,8 +44,9 @@ class HostMainWindow final : public QMainWindow
 public:
     // Takes `content` as its central widget. `settingsGroup` keeps the settings of
     // the two kinds of window apart.
+    // `commands` are the content's list commands for the menus.
     HostMainWindow(QWidget *content, const QString &settingsGroup, MarketChoice market,
-                   QWidget *parent = nullptr);
+                   ContentCommands commands, QWidget *parent = nullptr);
 
     // The module's stand-alone window (from Showdovarn) and the host's own list
     // window, each with its market box remembered.
@@ -49,6 +57,8 @@ public:
 
     QWidget *content() const { return m_content; }
     HostStatusBar *hostStatusBar() const { return m_statusBar; }
+    // The menus, where later features add their entries.
+    HostMenus &menus() const { return *m_menus; }
 
     void readSettings();
     void writeSettings();
@@ -58,6 +68,7 @@ protected:
 
 private:
     QPointer<QWidget> m_content;
+    HostMenus *m_menus;
     HostStatusBar *m_statusBar;
     QString m_group;
     MarketChoice m_market;

@@ -10,6 +10,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/ui/currencyedit.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/screenfit.h"
 #include "resources/bitmaps.h"
 
 #include <QAbstractSpinBox>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -54,7 +56,8 @@ bool isContainer(const QWidget *widget)
 {
     const QMetaObject *meta = widget->metaObject();
     return qobject_cast<const TPanel *>(widget) || qobject_cast<const QGroupBox *>(widget) ||
-           meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject;
+           qobject_cast<const QScrollArea *>(widget) || meta == &QWidget::staticMetaObject ||
+           meta == &QFrame::staticMetaObject;
 }
 
 bool hasProperty(const QObject *object, const char *name)
@@ -110,6 +113,18 @@ bool isSingleLineEdit(const QObject *object)
     const QWidget *parent = edit->parentWidget();
     return !qobject_cast<const QComboBox *>(parent) &&
            !qobject_cast<const QAbstractSpinBox *>(parent);
+}
+
+// Read-only itself, or a part of a read-only control.
+bool isReadOnlyControl(const QWidget *widget, const QWidget *form)
+{
+    for (const QWidget *w = widget; w && w != form; w = w->parentWidget()) {
+        for (const char *name : {"ReadOnly", "readOnly"}) {
+            if (w->property(name).toBool())
+                return true;
+        }
+    }
+    return false;
 }
 
 bool acceptsReturn(const QObject *object)
@@ -182,10 +197,14 @@ TBaseDialogForm::TBaseDialogForm(QWidget *parent)
     PanelFoot->setObjectName(QStringLiteral("PanelFoot"));
     BBtnOK = new QPushButton(ym::res::OkGlyph(), QStringLiteral("确定"), PanelFoot);
     BBtnOK->setObjectName(QStringLiteral("BBtnOK"));
-    BBtnOK->setAutoDefault(false);
     BBtnCancel = new QPushButton(ym::res::CancelGlyph(), QStringLiteral("取消"), PanelFoot);
     BBtnCancel->setObjectName(QStringLiteral("BBtnCancel"));
-    BBtnCancel->setAutoDefault(false);
+    // As in the desktop's dialogs: Return on a focused button presses it, and Return
+    // in a one-line box presses the default button, OK (a multi-line box keeps Return
+    // for its line breaks).
+    BBtnOK->setAutoDefault(true);
+    BBtnCancel->setAutoDefault(true);
+    BBtnOK->setDefault(true);
     for (QPushButton *button : {BBtnOK, BBtnCancel})
         button->resize(kButtonWidth, kButtonHeight);
     connect(BBtnCancel, &QPushButton::clicked, this, [this] { done(ModalCancel); });
@@ -287,13 +306,21 @@ void TBaseDialogForm::showEvent(QShowEvent *event)
     if (!m_centred) {
         m_centred = true;
         centre();
+        // The dialog opens ready for typing: the focus on its first box that takes
+        // input, or, when every box is read-only (view mode), on its first button;
+        // drawn as the keyboard's focus, so the user sees where typing goes.
+        if (QWidget *first = FirstEditableControl()) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            first->setFocus(Qt::TabFocusReason);
+        }
     }
     ym::ui::guarded(this, [this] { FormShow(); });
 }
 
 // Centred on the host's main window (the window that was active when the dialog
 // opened), or on the screen that window is on: the screen's work area, without the
-// desktop's panels.
+// desktop's panels. Never beyond that area: a dialog larger than it (a small screen,
+// a large scale factor) is made as small as the area and centred on it.
 void TBaseDialogForm::centre()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
@@ -307,29 +334,61 @@ void TBaseDialogForm::centre()
         if (screen)
             area = screen->availableGeometry();
     }
-    if (area.isValid())
-        move(area.center() - rect().center());
+    if (!area.isValid())
+        return;
+    QRect frame(QPoint(0, 0), size().grownBy(ym::ui::WindowFrameMargins(*this)));
+    frame.moveCenter(area.center());
+    ym::ui::PlaceWindow(*this, frame);
 }
 
-void TBaseDialogForm::SortTabOrder()
+QWidget *TBaseDialogForm::FirstEditableControl() const
 {
-    std::vector<QWidget *> children;
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    QWidget *firstButton = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(this) || !w->isEnabled() ||
+            !isAncestorOf(w))
+            continue;
+        if (qobject_cast<QPushButton *>(w)) {
+            if (!firstButton)
+                firstButton = w;
+            continue;
+        }
+        // Tool buttons are commands, not boxes; tick boxes and radio buttons are input.
+        if (qobject_cast<QToolButton *>(w))
+            continue;
+        if (!isReadOnlyControl(w, this))
+            return w;
+    }
+    return firstButton;
+}
+
+QList<QWidget *> TBaseDialogForm::ControlsByPosition(const QWidget *container)
+{
+    QList<QWidget *> children;
+    for (QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (IsWindowedControl(child))
             children.push_back(child);
-    }
-    m_tabOrder.clear();
-    if (children.size() < 2) {
-        m_tabOrder.assign(children.begin(), children.end());
-        return;
     }
     std::stable_sort(children.begin(), children.end(), [](const QWidget *a, const QWidget *b) {
         if (a->y() != b->y())
             return a->y() < b->y();
         return a->x() < b->x();
     });
+    return children;
+}
+
+void TBaseDialogForm::ChainTabOrder(const QList<QWidget *> &controls)
+{
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void TBaseDialogForm::SortTabOrder()
+{
+    const QList<QWidget *> children = ControlsByPosition(this);
     m_tabOrder.assign(children.begin(), children.end());
-    applyTabOrder();
+    if (children.size() >= 2)
+        applyTabOrder();
 }
 
 QList<QWidget *> TBaseDialogForm::TabOrder() const

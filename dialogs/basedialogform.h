@@ -13,12 +13,17 @@
 // virtual FormCreate(). A descendant that replaces FormCreate (or FormShow) calls
 // the base version first.
 //
+// A dialog opens within the screen's available area: one designed larger than the
+// area (a small screen, a large scale factor) opens as large as the area allows.
+//
 // Modal results: OK closes with 1, Cancel (also Escape and the title bar) with 2.
+// OK is the default button: Return in a one-line box presses it; Return on a
+// focused button presses that button.
 //
 // Controls are the widgets of the form. "Windowed" controls are those that take part
 // in the tab order and can hold the focus; labels, images, bevels and tool (speed)
-// buttons are not windowed. Panels (TPanel), group boxes and plain QWidget/QFrame
-// containers hold other controls; every other widget counts as one control, whatever
+// buttons are not windowed. Panels (TPanel), group boxes, scroll areas and plain
+// QWidget/QFrame containers hold other controls; every other widget counts as one control, whatever
 // widgets it is built from.
 
 #include <QColor>
@@ -117,10 +122,19 @@ public:
     // The form's direct windowed children sorted by position (top edge, then left
     // edge) and given tab orders 0, 1, 2, ... in that sequence.
     void SortTabOrder();
+    // The direct windowed children of a container (the form, or a body panel of a
+    // descendant) sorted by position, and the tab order chained through a list.
+    static QList<QWidget *> ControlsByPosition(const QWidget *container);
+    static void ChainTabOrder(const QList<QWidget *> &controls);
     // The form's direct windowed children in tab order.
     QList<QWidget *> TabOrder() const;
     // Moves a direct child to that position of the tab order (clamped to the list).
     void SetTabOrder(QWidget *control, int position);
+
+    // The control the dialog gives the focus when it first shows: the first in tab
+    // order that takes input and is not read-only, else the first push button that
+    // takes the focus (OK, or Cancel when OK is hidden); null for none.
+    QWidget *FirstEditableControl() const;
 
     // Puts one control into (true) or out of (false) the read-only view state: tab
     // stop, the published "ReadOnly" property, the published "Color" property (the

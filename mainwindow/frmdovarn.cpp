@@ -20,6 +20,7 @@
 #include "platform/ui/datasource.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/imagelist.h"
+#include "platform/ui/popupmenu.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -227,6 +228,9 @@ void TfrmDovarn::createToolBar()
         button->setAutoRaise(true); // flat
         button->setIconSize(ImageList->Size());
         button->setFixedSize(kToolButtonSize);
+        // As on the desktop's tool bars the buttons take no focus: their commands
+        // have keys, and Tab goes round the filter bar and the list.
+        button->setFocusPolicy(Qt::NoFocus);
         ToolBar1->addWidget(button);
         *b.member = button;
         m_buttons.emplace_back(button);
@@ -250,6 +254,18 @@ void TfrmDovarn::createFilterBar()
                                   dovarn::TInputKeyFilter::ContextMenu::Suppress);
     connect(cbbCodePos, &QLineEdit::textChanged, this,
             [this] { ui::guarded(this, [this] { edtFilterChange(); }); });
+    // Ctrl+F (find is off in this window's list) goes to the code box, its text
+    // selected for typing over. An action of the window's own list, so a list in
+    // front that finds with the same key still has the first say.
+    auto *windowActions = new ui::TActionList(this, QStringLiteral("alWindow"));
+    acFocusCode = new TAction(windowActions, QStringLiteral("acFocusCode"));
+    acFocusCode->setCaption(QStringLiteral("证券代码"));
+    acFocusCode->setShortCut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    acFocusCode->OnExecute = [this](TAction &) {
+        cbbCodePos->setFocus(Qt::ShortcutFocusReason);
+        cbbCodePos->selectAll();
+    };
+    cbbCodePos->setPlaceholderText(QStringLiteral("Ctrl+F"));
 
     cbbPosType = new TymComboBoxValue(panelpnl1);
     cbbPosType->setObjectName(QStringLiteral("cbbPosType"));
@@ -259,23 +275,29 @@ void TfrmDovarn::createFilterBar()
     cbbPosType->AddItemValue(QStringLiteral("市场代码"), QStringLiteral("3"));
     cbbPosType->SetItemIndex(0);
 
-    lbl4 = label(panelpnl1, "lbl4", QStringLiteral("市场类别"), 215, 10);
+    // The labels carry mnemonics (Alt+M the market, Alt+D the first default date);
+    // each box follows its label at a small gap, whatever the label's width.
+    constexpr int kLabelGap = 4;
+    const auto rightOf = [](const QWidget *w) { return w->x() + w->width() + kLabelGap; };
+    lbl4 = label(panelpnl1, "lbl4", QStringLiteral("市场类别(&M)"), 215, 10);
     cbbSc = new TymComboBoxValue(panelpnl1);
     cbbSc->setObjectName(QStringLiteral("cbbSc"));
-    cbbSc->setGeometry(271, 7, 129, 21);
+    cbbSc->setGeometry(rightOf(lbl4), 7, 129, 21);
     cbbSc->setMaxVisibleItems(16);
     cbbSc->OnChange = [this](QObject *) { cbbScChange(); };
+    lbl4->setBuddy(cbbSc);
 
-    lb2 = label(panelpnl1, "lb2", QStringLiteral("违约日期"), 423, 10);
+    lb2 = label(panelpnl1, "lb2", QStringLiteral("违约日期(&D)"), rightOf(cbbSc) + 19, 10);
     dtpBegin = new TymfDateTimePicker(panelpnl1);
     dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpBegin->setGeometry(482, 6, kDateWidth, 22);
+    dtpBegin->setGeometry(rightOf(lb2), 6, kDateWidth, 22);
     dtpBegin->SetFormat(QString()); // the short date
     dtpBegin->OnChange = [this](QObject *) { dtpBeginChange(); };
-    lb1 = label(panelpnl1, "lb1", QStringLiteral("－"), 482 + kDateWidth + 2, 9);
+    lb2->setBuddy(dtpBegin);
+    lb1 = label(panelpnl1, "lb1", QStringLiteral("－"), dtpBegin->x() + kDateWidth + 2, 9);
     dtpEnd = new TymfDateTimePicker(panelpnl1);
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    dtpEnd->setGeometry(482 + kDateWidth + 15, 6, kDateWidth, 22);
+    dtpEnd->setGeometry(dtpBegin->x() + kDateWidth + 15, 6, kDateWidth, 22);
     dtpEnd->SetFormat(QString());
     dtpEnd->OnChange = [this](QObject *) { dtpEndChange(); };
 
@@ -292,6 +314,7 @@ void TfrmDovarn::FormCreate()
     PrintAction->setHint(QStringLiteral("打印|打印预览"));
     PrintAction->setImageIndex(19);
     PrintAction->setPreview(true);
+    PrintAction->setShortCut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // Every printed page says which market and default dates the list holds.
     PrintAction->OnGetHeadLine = [this] {
         return report::ListHeadLine(cbbSc->currentText(), dtpBegin->ToQDateTime().date(),
@@ -494,10 +517,26 @@ void TfrmDovarn::installRules(TBaseListFrame &frame)
         excel->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
         excel->setImageIndex(btnExcel->property("ImageIndex").toInt());
     }
-    if (auto *print = qobject_cast<TAction *>(frame.property("acPrint").value<QObject *>())) {
+    auto *print = qobject_cast<TAction *>(frame.property("acPrint").value<QObject *>());
+    if (print) {
         print->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
         print->setImageIndex(btnPrint->property("ImageIndex").toInt());
     }
+    addPrintItem(frame, print ? print : PrintAction);
+}
+
+void TfrmDovarn::addPrintItem(TBaseListFrame &frame, TAction *print)
+{
+    // Printing is on the list's pop-up menu too, behind its export when it has one.
+    ui::TPopupMenu *menu = frame.PopupMenu1;
+    auto *item = new ui::TMenuItem(menu, QStringLiteral("NacPrint"));
+    item->setAction(print);
+    const auto *excel = menu->findChild<ui::TMenuItem *>(QStringLiteral("NacExcel"));
+    const int at = excel ? menu->IndexOf(excel) : -1;
+    if (at >= 0)
+        menu->Insert(at + 1, item);
+    else
+        menu->Add(item);
 }
 
 void TfrmDovarn::bindToolBar(TYwlbNode &node, TBaseListFrame &frame)

@@ -10,6 +10,10 @@
 // through the parameter callback (market and dates: the server filters) and
 // filters the loaded records itself by the code box.
 //
+// Keys: Alt+M and Alt+D (the labels' mnemonics) go to the market and the first
+// default date, Ctrl+F to the code box, Ctrl+P prints (also on the list's pop-up
+// menu, behind the list's own export, Ctrl+E). Tab leaves the list for the filter bar.
+//
 // The navigation tree is kept hidden: for the user the window opens on its one
 // list, but the tree still decides which list frame is current.
 
@@ -110,6 +114,9 @@ public:
     ui::TImageList *ImageList = nullptr;
     ui::TImageList *ilTreeView = nullptr;
 
+    // Ctrl+F: the focus to the code box.
+    ui::TAction *acFocusCode = nullptr;
+
     report::TRepPrintAction *PrintAction = nullptr;
     report::TRepExportExcel *ExportAction = nullptr;
 
@@ -168,6 +175,7 @@ private:
     void installRules(listframe::TBaseListFrame &frame);
     void bindToolBar(TYwlbNode &node, listframe::TBaseListFrame &frame);
     void bindButton(QToolButton *button, ui::TAction *action);
+    void addPrintItem(listframe::TBaseListFrame &frame, ui::TAction *print);
     bool frameReady(const listframe::TBaseListFrame &frame) const;
     bool isCurrentFrameAction(const ui::TAction &action) const;
 

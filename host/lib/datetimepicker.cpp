@@ -79,6 +79,31 @@ private:
     }
 
     bool m_typing = false;
+
+protected:
+    // One Tab leaves the box, as it leaves any other field. Within the box Left and
+    // Right step from section to section (the whole section selected, so typing
+    // replaces it), and a typed separator ends a section.
+    bool focusNextPrevChild(bool next) override
+    {
+        return QAbstractSpinBox::focusNextPrevChild(next);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) &&
+                key->modifiers() == Qt::NoModifier && !isReadOnly()) {
+                const int next = currentSectionIndex() + (key->key() == Qt::Key_Right ? 1 : -1);
+                if (next >= 0 && next < sectionCount()) {
+                    setCurrentSectionIndex(next);
+                    setSelectedSection(sectionAt(next));
+                }
+                return true;
+            }
+        }
+        return QDateTimeEdit::event(event);
+    }
 };
 
 } // namespace

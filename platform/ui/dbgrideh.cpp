@@ -51,7 +51,9 @@ TDBGridEh::TDBGridEh(QWidget *parent, const QString &name)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    setTabKeyNavigation(true);
+    // Tab and Shift+Tab leave the grid for the window's other controls; the arrow
+    // keys move within it, as in the spreadsheet-like grids of the desktop.
+    setTabKeyNavigation(false);
     setAutoScroll(false);
     m_indicator->setDefaultSectionSize(RowHeight());
     m_indicator->setMinimumSectionSize(1);
@@ -788,6 +790,16 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event)
     if (handled || event->matches(QKeySequence::Copy)) {
         event->accept();
         return;
+    }
+    // Ctrl+Tab leaves the grid too, as it leaves the controls that keep Tab.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        event->modifiers() & Qt::ControlModifier) {
+        const bool forward =
+            event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        if (focusNextPrevChild(forward)) {
+            event->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

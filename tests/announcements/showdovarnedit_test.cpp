@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -364,18 +366,35 @@ TEST_F(EditDialog, CancelWithChangedEntriesAsksWithNoAsTheDefault)
     EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
 }
 
-TEST_F(EditDialog, CtrlEnterConfirmsLikeOk)
+TEST_F(EditDialog, ReturnConfirmsLikeOkFromAOneLineBoxOrOnTheFocusedOk)
 {
     const ym::Variant key = addRecord(bondAt(2), date(2019, 6, 7), QString());
-    for (const Qt::KeyboardModifiers modifiers :
-         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::KeypadModifier}) {
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool onOk; // pressed on the focused 确定 rather than in the box
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, false},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
+        {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false},
+        {"Return on 确定", Qt::Key_Return, Qt::NoModifier, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         server.clearCalls();
         bool closed = false;
         whileModal([&](TShowdovarn_edit &dialog) {
             dialog.cbbbz->setFocus();
             typeText(dialog.cbbbz, QStringLiteral("确认"));
-            const Qt::Key key = modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return;
-            QTest::keyClick(dialog.cbbbz, key, modifiers);
+            if (c.onOk) {
+                QTest::keyClick(dialog.cbbbz, Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), dialog.BBtnOK);
+            }
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
             closed = !dialog.isVisible();
         });
         EXPECT_TRUE(ShowEditDialog(key));
@@ -386,6 +405,43 @@ TEST_F(EditDialog, CtrlEnterConfirmsLikeOk)
                 .endsWith(QStringLiteral("确认")));
     }
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditDialog, OpensWithTheFocusOnItsFirstEditableBox)
+{
+    const ym::Variant key = addRecord(bondAt(3), date(2019, 6, 8), QString());
+    QWidget *focused = nullptr;
+    const auto record = [&](TShowdovarn_edit &dialog) {
+        focused = QApplication::focusWidget();
+        // What the user types goes there: a step down the market codes.
+        if (focused == dialog.cbbscdm) {
+            const int before = dialog.cbbscdm->ItemIndex();
+            QTest::keyClick(focused, Qt::Key_Down);
+            EXPECT_EQ(dialog.cbbscdm->ItemIndex(), before + 1);
+            dialog.cbbscdm->SetItemIndex(before);
+        }
+    };
+    ym::Variant added;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        record(dialog);
+        EXPECT_EQ(focused, dialog.cbbscdm);
+    });
+    ShowAddDialog(added);
+    whileModal([&](TShowdovarn_edit &dialog) {
+        record(dialog);
+        EXPECT_EQ(focused, dialog.cbbscdm);
+    });
+    ShowEditDialog(key);
+    // View: every box is read-only, so 关闭 has the focus and Return closes.
+    bool closed = false;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        record(dialog);
+        EXPECT_EQ(focused, dialog.BBtnCancel);
+        QTest::keyClick(focused, Qt::Key_Return);
+        closed = !dialog.isVisible();
+    });
+    ShowViewDialog(key);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(EditDialog, EditSendsTheWithdrawalDateOnlyWhenTicked)
@@ -471,9 +527,8 @@ TEST_F(EditDialog, ViewShowsEverythingGreyWithoutOk)
         EXPECT_TRUE(dialog.BBtnCancel->isEnabled());
         EXPECT_EQ(dialog.cbbZqmc->text(), bond.name);
         // Every box of the body is grey and read-only.
-        for (QWidget *child : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!ym::dlg::IsWindowedControl(child) || child == dialog.PanelHead ||
-                child == dialog.PanelFoot)
+        for (QWidget *child : dialog.pnlBody->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!ym::dlg::IsWindowedControl(child))
                 continue;
             EXPECT_EQ(child->property("Color").value<QColor>(), ym::dlg::ReadOnlyColor)
                 << child->objectName().toStdString();
@@ -559,8 +614,7 @@ TEST_F(EditDialog, AnEditOfARecordChangedMeanwhileIsRefusedAndKeepsTheEntries)
               QStringLiteral("他人的修改"));
 }
 
-// Tab until the focus leaves the control (a date box tabs through its date's
-// sections first) and answer where it went.
+// Tab until the focus leaves the control and answer where it went.
 QWidget *tabOutOf(QWidget *control, Qt::Key key)
 {
     for (int i = 0; i < 6 && (QApplication::focusWidget() == control ||
@@ -645,18 +699,25 @@ TEST_F(EditDialog, LayoutInEachMode)
         EXPECT_EQ(dialog->PanelHead->height(), 27);
         EXPECT_EQ(dialog->BBtnOK->x(), 508);
         EXPECT_EQ(dialog->BBtnCancel->x(), 601);
-        EXPECT_EQ(dialog->cbbscdm->geometry().topLeft(), QPoint(132, 38));
-        EXPECT_EQ(dialog->cbbbz->geometry(), QRect(132, 418, 529, dialog->cbbbz->height()));
-        EXPECT_EQ(dialog->cbbjsbz[0]->geometry().topLeft(), QPoint(637, 164));
+        // Places as designed in the dialog: the body scrolls in a panel below the head
+        // strip, unscrolled at the design size.
+        const auto inDialog = [&](const QWidget *w) {
+            return QRect(w->mapTo(dialog.get(), QPoint(0, 0)), w->size());
+        };
+        EXPECT_EQ(inDialog(dialog->cbbscdm).topLeft(), QPoint(132, 38));
+        EXPECT_EQ(inDialog(dialog->cbbbz), QRect(132, 418, 529, dialog->cbbbz->height()));
+        EXPECT_EQ(inDialog(dialog->cbbjsbz[0]).topLeft(), QPoint(637, 164));
+        EXPECT_FALSE(dialog->sbBody->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(dialog->sbBody->horizontalScrollBar()->isVisible());
 
         // Every label stands left of its control, on its row, with room for its text.
-        for (QLabel *label : dialog->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        for (QLabel *label : dialog->pnlBody->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
             QWidget *buddy = label->buddy();
             if (!buddy)
                 continue;
             const std::string name = label->text().toStdString();
             EXPECT_LE(label->geometry().right(), buddy->x() - 1) << name;
-            EXPECT_GE(label->x(), 0) << name;
+            EXPECT_GE(inDialog(label).x(), 0) << name;
             EXPECT_EQ(label->y(), buddy->y()) << name;
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << name;
@@ -665,15 +726,15 @@ TEST_F(EditDialog, LayoutInEachMode)
         // Nothing of the body reaches into the head or the foot strip, nor beyond
         // the right edge, and no two controls or labels overlap.
         QList<QWidget *> body;
-        for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child == dialog->PanelHead || child == dialog->PanelFoot || child->isHidden() ||
-                child->objectName() == QStringLiteral("lblBodyBottomLine"))
+        for (QWidget *child :
+             dialog->pnlBody->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isHidden())
                 continue;
             body << child;
             const std::string name = child->objectName().toStdString();
-            EXPECT_GE(child->y(), 27) << name;
-            EXPECT_LE(child->geometry().bottom(), 506 - 41 - 2) << name;
-            EXPECT_LE(child->geometry().right(), 700) << name;
+            EXPECT_GE(inDialog(child).y(), 27) << name;
+            EXPECT_LE(inDialog(child).bottom(), 506 - 41 - 2) << name;
+            EXPECT_LE(inDialog(child).right(), 700) << name;
         }
         for (qsizetype i = 0; i < body.size(); ++i) {
             for (qsizetype j = i + 1; j < body.size(); ++j) {

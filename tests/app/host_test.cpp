@@ -11,6 +11,7 @@
 #include "app/hostappearance.h"
 #include "app/hostoptions.h"
 #include "app/useridentity.h"
+#include "tests/support/offscreenscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,9 @@ HostRun runHost(const QStringList &arguments, const QTemporaryDir &home,
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!closeHow.isEmpty())
         env.insert(QStringLiteral("YM_HOST_TEST_CLOSE"), closeHow);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A screen as large as a desktop's, so the window opens at its design size.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               ym::test::offscreenPlatformWithScreen(QSize(1600, 1000), home.path()));
     env.insert(QStringLiteral("HOME"), home.path()); // settings and data stay in the test
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -130,10 +133,11 @@ TEST_F(HostRunTest, ScreenshotOfTheWindowAtItsDesignSize)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QImage shot(file("w.png"));
     ASSERT_FALSE(shot.isNull());
-    // The form at its design size, the host's status bar below it.
+    // The form at its design size, the host's menu bar above it and its status bar
+    // below.
     EXPECT_EQ(shot.width(), 1044);
     EXPECT_GT(shot.height(), 529);
-    EXPECT_LT(shot.height(), 529 + 60);
+    EXPECT_LT(shot.height(), 529 + 80);
     EXPECT_TRUE(QFile::exists(file("dovarn.sqlite"))); // created with its sample
 }
 

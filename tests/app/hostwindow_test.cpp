@@ -2,20 +2,32 @@
 // loads it) on the real server: its title, its status bar, and the settings it
 // writes on close and reads back in the next window.
 
+#include "app/help/buildinfo.h"
+#include "app/help/guidewindow.h"
 #include "app/hostmainwindow.h"
+#include "app/hostmenus.h"
 #include "app/hoststatusbar.h"
 #include "app/moduleloader.h"
 #include "host/lib/combobox.h"
+#include "host/report/reportui.h"
 #include "tests/support/msgboxrecorder.h"
 #include "tests/support/serverfixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -122,6 +134,133 @@ TEST_F(HostWindowTest, TitleStatusCountsAndTheStatusTipOfTheCommandUnderTheMouse
     QTest::mouseMove(add);
     QTest::qWait(20);
     EXPECT_EQ(bar->currentMessage(), QStringLiteral("新建一条违约公告"));
+}
+
+// The menus as a user opens them: with the keys of the commands they run.
+TEST_F(HostWindowTest, MenusRunTheWindowsCommandsAndShowTheirKeys)
+{
+    auto window = openWindow();
+    HostMenus &menus = window->menus();
+    QMenuBar *bar = window->menuBar();
+    QStringList titles;
+    for (QAction *menu : bar->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"文件(&F)", "查看(&V)", "帮助(&H)"}));
+
+    Q_EMIT menus.fileMenu()->aboutToShow();
+    Q_EMIT menus.viewMenu()->aboutToShow();
+    struct Entry
+    {
+        QAction *entry;
+        const char *text;
+        QKeySequence key;
+    };
+    for (const Entry &e : {Entry{menus.exportEntry(), "导出(&E)…", QKeySequence("Ctrl+E")},
+                           Entry{menus.printEntry(), "打印(&P)…", QKeySequence("Ctrl+P")},
+                           Entry{menus.refreshEntry(), "刷新(&R)", QKeySequence("F5")}}) {
+        EXPECT_EQ(e.entry->text(), QString::fromUtf8(e.text));
+        EXPECT_EQ(e.entry->shortcut(), e.key) << e.text;
+        EXPECT_TRUE(e.entry->isVisible()) << e.text;
+        EXPECT_TRUE(e.entry->isEnabled()) << e.text;
+        // The key belongs to the command, not to the entry: never ambiguous.
+        EXPECT_EQ(e.entry->shortcutContext(), Qt::WidgetShortcut) << e.text;
+    }
+    EXPECT_EQ(menus.fileMenu()->actions().last(), menus.exitEntry());
+
+    // An entry runs the command it stands for.
+    const std::size_t loads = server.callsOf("ymDovarn_List").size();
+    menus.refreshEntry()->trigger();
+    EXPECT_EQ(server.callsOf("ymDovarn_List").size(), loads + 1);
+    int exports = 0;
+    auto *excel = window->findChild<QToolButton *>(QStringLiteral("btnExcel"));
+    ASSERT_NE(excel, nullptr);
+    QObject::connect(excel->defaultAction(), &QAction::triggered, [&] { ++exports; });
+    report::ScopedReportPresenter cancelled(
+        {[](QWidget *, const QString &, const QString &, const QString &) { return QString(); },
+         [](const QString &) {}, [](QDialog &) { return 0; }});
+    menus.exportEntry()->trigger();
+    EXPECT_EQ(exports, 1);
+
+    // Later features add their entries: in 文件 before 退出, menus before 帮助.
+    auto *import = new QAction(QStringLiteral("导入(&I)…"), window.get());
+    menus.addFileEntry(import);
+    const QList<QAction *> file = menus.fileMenu()->actions();
+    EXPECT_EQ(file.indexOf(import), file.indexOf(menus.exitEntry()) - 2);
+    QMenu *stats = menus.addMenu(QStringLiteral("统计(&S)"));
+    EXPECT_EQ(bar->actions().indexOf(stats->menuAction()), 2);
+
+    menus.exitEntry()->trigger();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(HostWindowTest, GuideOpensInAWindowAndAboutNamesVersionBuildAndDatabase)
+{
+    auto window = openWindow();
+    HostMenus &menus = window->menus();
+    menus.guideEntry()->trigger();
+    GuideWindow *guide = menus.guideWindow();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isVisible());
+    const QString text = guide->browser()->toPlainText();
+    for (const char *part : {"债券违约公告 使用说明", "只用键盘工作", "Ctrl+E", "修改记录"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    // The guide's table of keys is a table, not Markdown text.
+    EXPECT_FALSE(text.contains(QStringLiteral("|---|")));
+    menus.guideEntry()->trigger();
+    EXPECT_EQ(menus.guideWindow(), guide) << "one guide window";
+    // Every link of the contents leads to its section.
+    const QRegularExpression link(QStringLiteral(R"(\]\(#([^)]+)\))"));
+    int links = 0;
+    for (const QRegularExpressionMatch &m : link.globalMatch(GuideWindow::guideText())) {
+        ++links;
+        guide->browser()->verticalScrollBar()->setValue(0);
+        guide->browser()->scrollToAnchor(m.captured(1));
+        EXPECT_GT(guide->browser()->verticalScrollBar()->value(), 0) << m.captured(1).toStdString();
+    }
+    EXPECT_GE(links, 5);
+
+    menus.setAboutFacts({QStringLiteral("editor"), QStringLiteral("SQLite：/data/<a>.sqlite")});
+    const QString about = menus.aboutText();
+    EXPECT_TRUE(about.contains(QStringLiteral("版本：</td><td>") + ProductVersion()));
+    EXPECT_FALSE(ProductVersion().isEmpty());
+    EXPECT_TRUE(about.contains(BuildText().toHtmlEscaped()));
+    EXPECT_TRUE(BuildText().contains(QStringLiteral("Qt ")));
+    EXPECT_TRUE(about.contains(QStringLiteral("SQLite：/data/&lt;a&gt;.sqlite")));
+    EXPECT_TRUE(about.contains(QStringLiteral("editor")));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    menus.aboutEntry()->trigger();
+    EXPECT_EQ(shown, about);
+}
+
+// A remembered place that no longer fits (a smaller screen, a larger scale) gives
+// way to a centred window within the screen; the market is still remembered.
+TEST_F(HostWindowTest, ARememberedGeometryThatDoesNotFitTheScreenIsNotUsed)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        auto window = openWindow();
+        EXPECT_TRUE(area.contains(window->frameGeometry())) << "the first window fits too";
+        market(*window)->SetValue(QStringLiteral("2"));
+        window->close();
+    }
+    {
+        QSettings settings(HostSettingsOrganization(), HostSettingsApplication());
+        settings.setValue(QStringLiteral("MainWindow/frame"),
+                          QRect(area.topLeft() + QPoint(300, 200), area.size() * 2));
+    }
+    auto window = openWindow();
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(area.contains(frame));
+    // Centred within the frame the window system would draw (estimated before the
+    // window shows; this platform draws none).
+    EXPECT_LE((frame.center() - area.center()).manhattanLength(), 40);
+    EXPECT_EQ(market(*window)->GetValue(), "2");
 }
 
 } // namespace

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using ym::dlg::TBaseDialogForm;
 using ym::dlg::TEdit;
 using ym::test::MsgBoxRecorder;
@@ -414,4 +417,76 @@ TEST(BaseDialogForm, LoaderGivesTheSearchComboBoxTheFieldsText)
     dialog->LoadControlsFromRecord(*record, {search}, {"L_CODE"});
     EXPECT_EQ(asked, QStringList{QStringLiteral("1:2")});
     EXPECT_EQ(search->GetValue(), QStringLiteral("2"));
+}
+
+TEST(BaseDialogForm, ReturnPressesTheFocusedButtonOrTheDefaultOk)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *(SampleDialog &)> focus;
+        const char *pressed; // "ok", "cancel", "button" or "none"
+    };
+    const Case cases[] = {
+        {"one-line box", [](SampleDialog &d) { return d.first; }, "ok"},
+        {"amount box", [](SampleDialog &d) { return d.amount; }, "ok"},
+        {"value box", [](SampleDialog &d) { return d.valueBox; }, "ok"},
+        {"date box", [](SampleDialog &d) { return d.picker; }, "ok"},
+        {"multi-line box", [](SampleDialog &d) { return d.memo; }, "none"},
+        {"focused OK", [](SampleDialog &d) { return d.BBtnOK; }, "ok"},
+        {"focused Cancel", [](SampleDialog &d) { return d.BBtnCancel; }, "cancel"},
+        {"focused other button", [](SampleDialog &d) { return d.button; }, "button"},
+    };
+    for (const Case &c : cases) {
+        auto dialog = TBaseDialogForm::Create<SampleDialog>();
+        std::string pressed = "none";
+        QObject::connect(dialog->BBtnOK, &QPushButton::clicked, [&] { pressed = "ok"; });
+        QObject::connect(dialog->button, &QPushButton::clicked, [&] { pressed = "button"; });
+        QObject::connect(dialog.get(), &QDialog::finished, [&](int result) {
+            if (result == ym::dlg::ModalCancel)
+                pressed = "cancel";
+        });
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QApplication::setActiveWindow(dialog.get());
+        QWidget *target = c.focus(*dialog);
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(pressed, c.pressed) << c.name;
+        if (target == dialog->memo) {
+            EXPECT_EQ(dialog->memo->toPlainText(), QStringLiteral("\n"));
+        }
+    }
+}
+
+TEST(BaseDialogForm, OpensWithTheFocusOnTheFirstBoxThatTakesInput)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(SampleDialog &)> prepare;
+        std::function<QWidget *(SampleDialog &)> expected;
+    };
+    const Case cases[] = {
+        {"first box", [](SampleDialog &) {}, [](SampleDialog &d) { return d.first; }},
+        {"read-only first box skipped",
+         [](SampleDialog &d) { TBaseDialogForm::SetControlReadOnly(d.first, true); },
+         [](SampleDialog &d) { return d.second; }},
+        {"everything read-only: OK", [](SampleDialog &d) { d.SetFormReadOnly(); },
+         [](SampleDialog &d) { return d.BBtnOK; }},
+        {"no OK: Cancel",
+         [](SampleDialog &d) {
+             d.SetFormReadOnly();
+             d.BBtnOK->hide();
+         },
+         [](SampleDialog &d) { return d.BBtnCancel; }},
+    };
+    for (const Case &c : cases) {
+        auto dialog = TBaseDialogForm::Create<SampleDialog>();
+        c.prepare(*dialog);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        EXPECT_EQ(QApplication::focusWidget(), c.expected(*dialog))
+            << c.name << " " << QApplication::focusWidget()->metaObject()->className();
+    }
 }

@@ -107,12 +107,32 @@ TEST_F(SelectFormTest, OpensCentredOnTheScreen)
     EXPECT_LE((form->frameGeometry().center() - screenCentre).manhattanLength(), kNear);
     form.reset();
 
-    QApplication::setActiveWindow(&host);
-    auto other = TBaseDialogForm::Create<TBaseDialogForm>();
-    other->show();
-    QApplication::processEvents();
-    EXPECT_LE((other->frameGeometry().center() - host.frameGeometry().center()).manhattanLength(),
-              kNear);
+    // Other dialogs: centred on the host's window, and moved onto the screen where
+    // centring would put them partly off it.
+    struct Case
+    {
+        const char *name;
+        QPoint hostAt;
+        bool centred;
+    };
+    const QRect available = host.screen()->availableGeometry();
+    for (const Case &c :
+         {Case{"host in the middle", available.center() - QPoint(150, 100), true},
+          Case{"host in the corner", available.topLeft() + QPoint(10, 10), false}}) {
+        host.move(c.hostAt);
+        QApplication::setActiveWindow(&host);
+        auto other = TBaseDialogForm::Create<TBaseDialogForm>();
+        other->show();
+        QApplication::processEvents();
+        const QRect frame = other->frameGeometry();
+        EXPECT_TRUE(available.contains(frame)) << c.name;
+        if (c.centred) {
+            EXPECT_LE((frame.center() - host.frameGeometry().center()).manhattanLength(), kNear)
+                << c.name;
+        } else {
+            EXPECT_EQ(frame.topLeft(), available.topLeft()) << c.name;
+        }
+    }
 }
 
 TEST_F(SelectFormTest, OperatorListsFollowTheFieldType)

@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -239,4 +240,61 @@ TEST(TymfDateTimePicker, ReadOnlyByPropertyRefusesEditsAndTheTick)
     EXPECT_TRUE(picker.Checked());
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(picker.Editor()->palette().color(QPalette::Base), QColor(240, 240, 240));
+}
+
+namespace {
+
+// Three date boxes in a row, as a form places them.
+struct ThreePickers
+{
+    ThreePickers()
+    {
+        auto *layout = new QHBoxLayout(&form);
+        for (TymfDateTimePicker *&p : pickers) {
+            p = new TymfDateTimePicker(&form);
+            p->SetDateTime(at(2024, 3, 5));
+            layout->addWidget(p);
+        }
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    QWidget form;
+    TymfDateTimePicker *pickers[3] = {};
+};
+
+bool holds(const TymfDateTimePicker *picker)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == picker || picker->isAncestorOf(focus));
+}
+
+} // namespace
+
+TEST(TymfDateTimePicker, OneTabLeavesTheBoxAndArrowsOrSeparatorsMoveBetweenItsSections)
+{
+    ThreePickers row;
+    TymfDateTimePicker *middle = row.pickers[1];
+    middle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(holds(row.pickers[2]));
+    middle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(holds(row.pickers[0]));
+
+    // Within the box: Right and Left step a whole section, and a typed separator
+    // ends one, so "6-7" over the month reaches the day without a Tab.
+    middle->setFocus(Qt::TabFocusReason);
+    QDateTimeEdit *editor = middle->Editor();
+    EXPECT_EQ(editor->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClick(editor, Qt::Key_Right);
+    EXPECT_EQ(editor->currentSection(), QDateTimeEdit::MonthSection);
+    EXPECT_EQ(editor->findChild<QLineEdit *>()->selectedText(), QStringLiteral("03"));
+    QTest::keyClick(editor, Qt::Key_Right);
+    QTest::keyClick(editor, Qt::Key_Right);
+    EXPECT_EQ(editor->currentSection(), QDateTimeEdit::DaySection) << "the last stays";
+    QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(editor->currentSection(), QDateTimeEdit::MonthSection);
+    QTest::keyClicks(editor, QStringLiteral("6-7"));
+    EXPECT_EQ(editor->date(), QDate(2024, 6, 7));
+    EXPECT_TRUE(holds(middle));
 }

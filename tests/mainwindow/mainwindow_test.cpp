@@ -10,6 +10,7 @@
 #include "listframe/selectedids.h"
 #include "mainwindow/ywlbnode.h"
 #include "platform/ui/imagelist.h"
+#include "platform/ui/popupmenu.h"
 #include "tests/announcements/listfixture.h"
 #include "tests/support/msgboxrecorder.h"
 #include "windowfixture.h"
@@ -429,3 +430,34 @@ TEST_F(WindowTest, CloseButtonHidesTheWindowWhichLivesOn)
 }
 
 } // namespace
+
+// The keys of the window's commands: export and print also on the list's pop-up
+// menu, with their keys shown; the labels of the filter bar take their boxes' keys.
+TEST_F(WindowTest, ExportAndPrintKeysOnThePopUpMenuAndMnemonicsOnTheFilterBar)
+{
+    open();
+    ym::ui::TPopupMenu *menu = frame()->PopupMenu1;
+    Q_EMIT menu->aboutToShow();
+    auto *excel = menu->findChild<ym::ui::TMenuItem *>(QStringLiteral("NacExcel"));
+    auto *print = menu->findChild<ym::ui::TMenuItem *>(QStringLiteral("NacPrint"));
+    ASSERT_NE(excel, nullptr);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(excel->Caption(), QStringLiteral("导出"));
+    EXPECT_EQ(excel->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(excel->Action(), window->btnExcel->defaultAction());
+    EXPECT_EQ(print->Caption(), QStringLiteral("打印"));
+    EXPECT_EQ(print->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(print->Action(), window->PrintAction);
+    EXPECT_EQ(menu->IndexOf(print), menu->IndexOf(excel) + 1);
+    EXPECT_EQ(menu->Item(menu->Count() - 1)->objectName(), QStringLiteral("NacHistory"));
+
+    EXPECT_EQ(window->lbl4->buddy(), window->cbbSc);
+    EXPECT_EQ(window->lb2->buddy(), window->dtpBegin);
+    EXPECT_EQ(window->lbl4->text(), QStringLiteral("市场类别(&M)"));
+    EXPECT_EQ(window->lb2->text(), QStringLiteral("违约日期(&D)"));
+    // Each label stands before its box, none over another.
+    for (const auto &[label, box] : {std::pair<QWidget *, QWidget *>{window->lbl4, window->cbbSc},
+                                     {window->lb2, window->dtpBegin}})
+        EXPECT_LT(label->geometry().right(), box->x()) << label->objectName().toStdString();
+    EXPECT_LT(window->cbbSc->geometry().right(), window->lb2->x());
+}

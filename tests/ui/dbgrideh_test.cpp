@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -488,6 +489,39 @@ TEST_F(GridTest, KeysReachTheHandlerFirst)
     EXPECT_EQ(ds.RecNo(), 2); // taken away from the grid
     EXPECT_EQ(grid->SelectedIndex(), 0);
     EXPECT_EQ(grid->SelectedField(), id->Field());
+}
+
+TEST_F(GridTest, TabLeavesTheGridWhileTheArrowsMoveWithinIt)
+{
+    auto *before = new QLineEdit(&form);
+    auto *after = new QLineEdit(&form);
+    before->show();
+    after->show();
+    QWidget::setTabOrder(before, grid);
+    QWidget::setTabOrder(grid, after);
+    QApplication::setActiveWindow(&form);
+    grid->setFocus(Qt::TabFocusReason);
+    ds.setRecNo(1);
+    grid->setCurrentIndex(model()->index(0, 0));
+
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(ds.RecNo(), 2) << "leaving moves no cursor";
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 TEST_F(GridTest, TitleClicksAndTitleButtons)
