@@ -72,8 +72,10 @@ public:
 
     void SetMode(Mode mode);
     Mode GetMode() const { return FMode; }
-    // Reads the row with ymDovarn_Item into the boxes (nothing in add mode).
-    void LoadRecord();
+    // Reads the row with ymDovarn_Item by its whole key into the boxes (nothing in
+    // add mode). False, after saying so, when the answer holds more than one record:
+    // the dialog then must not open.
+    bool LoadRecord();
     // Runs the add or edit method with the save document; answers its status (-1 in
     // view mode, where nothing is sent).
     std::int32_t SaveRecord();

@@ -453,7 +453,8 @@ TEST_F(EditDialog, ChangingTheBondMarksTheKeyChange)
     EXPECT_EQ(sent["zqnm"], other.zqnm.toStdString());
 
     // The record moved to the other bond.
-    EXPECT_TRUE(ReadAnnouncement(other.isin, other.sclb, date(2019, 7, 1)).hasRows());
+    EXPECT_TRUE(
+        ReadAnnouncement(other.isin, other.sclb, date(2019, 7, 1), QStringLiteral("1")).hasRows());
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -557,6 +558,138 @@ TEST_F(EditDialog, AnEditOfARecordChangedMeanwhileIsRefusedAndKeepsTheEntries)
                                                "WHERE VC_ISIN = ?"),
                                 {bond.isin}),
               QStringLiteral("他人的修改"));
+}
+
+// A manual and an automatic record of one bond, market and default date: each is
+// viewed, edited and deleted alone, and the other stays exactly as it was.
+class TwinRecords : public EditDialog
+{
+protected:
+    void SetUp() override
+    {
+        manual = addRecord(bond, date(2019, 8, 1), QString(), QStringLiteral("手工备注"));
+        // The automatic twin, as the import writes it: other progress, amounts, remark.
+        server.queryValue(
+            QStringLiteral(
+                "INSERT INTO dovarn_announcement (ID, VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, "
+                "D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, EN_YFLXJE, EN_YFBJJE, EN_SJJE, "
+                "EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, VC_DBJGBLYYY, L_SFWY, "
+                "L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR) SELECT (SELECT value + 100000 FROM "
+                "id_counter), VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, "
+                "D_WYRQ, D_CXWY, '801', '9999.0000', '99.0000', '9900.0000', '8888.0000', "
+                "'88.0000', '8800.0000', '7.0000', '自动原因', 'A-1', '自动', 0, 0, '自动备注', "
+                "2, VC_LLR FROM dovarn_announcement WHERE VC_ISIN = ? AND D_WYRQ = ? "
+                "AND L_CLBZ = 1"),
+            {bond.isin, kDefaultDate});
+        ym::VariantArray key = manual.array();
+        key[4] = ym::Variant(2);
+        automatic = ym::Variant(std::move(key));
+        ASSERT_EQ(stored(2).value(0), QVariant(QStringLiteral("801")));
+    }
+
+    // The stored row of the flag, every column.
+    QVariantList stored(int clbz) const
+    {
+        return server.queryRow(QStringLiteral("SELECT VC_WYJD, * FROM dovarn_announcement "
+                                              "WHERE VC_ISIN = ? AND D_WYRQ = ? AND L_CLBZ = ?"),
+                               {bond.isin, kDefaultDate, clbz});
+    }
+
+    const QString kDefaultDate = QStringLiteral("2019-08-01");
+    const Bond bond = bondAt(7);
+    ym::Variant manual;
+    ym::Variant automatic;
+};
+
+TEST_F(TwinRecords, EachIsViewedEditedAndDeletedAloneAndTheOtherStaysAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        int clbz;
+        QString remark, progress, payable;
+    };
+    const Case cases[] = {
+        {"manual", 1, QStringLiteral("手工备注"), QStringLiteral("202"), QStringLiteral("1234.5")},
+        {"automatic", 2, QStringLiteral("自动备注"), QStringLiteral("801"), QStringLiteral("9999")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ym::Variant &key = c.clbz == 1 ? manual : automatic;
+        const int other = 3 - c.clbz;
+        const QVariantList otherBefore = stored(other);
+
+        whileModal([&](TShowdovarn_edit &dialog) {
+            EXPECT_EQ(dialog.cbbbz->text(), c.remark);
+            EXPECT_EQ(dialog.cbbwyjd->GetValue(), c.progress);
+            EXPECT_EQ(dialog.edtyfbx->Value(), *ym::Decimal::parse(c.payable.toStdString()));
+        });
+        EXPECT_FALSE(ShowViewDialog(key));
+
+        // Only the remark changes; every other value is the record's own.
+        const QVariantList before = stored(c.clbz);
+        whileModal([&](TShowdovarn_edit &dialog) {
+            EXPECT_EQ(dialog.cbbbz->text(), c.remark);
+            dialog.cbbbz->setFocus();
+            dialog.cbbbz->selectAll();
+            typeText(dialog.cbbbz, QStringLiteral("新备注"));
+            QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        });
+        EXPECT_TRUE(ShowEditDialog(key));
+        const QVariantList after = stored(c.clbz);
+        ASSERT_EQ(after.size(), before.size());
+        const QStringList changedColumns = {QStringLiteral("VC_BZ"), QStringLiteral("L_BBH")};
+        const QVariantList names =
+            server.queryRow(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info("
+                                           "'dovarn_announcement')"));
+        const QStringList columns =
+            QStringList{QStringLiteral("VC_WYJD")} + names.value(0).toString().split(u',');
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (changedColumns.contains(columns.value(i)))
+                continue;
+            EXPECT_EQ(after[i], before[i]) << columns.value(i).toStdString();
+        }
+        EXPECT_EQ(after[columns.indexOf(QStringLiteral("VC_BZ"))],
+                  QVariant(QStringLiteral("新备注")));
+        EXPECT_EQ(stored(other), otherBefore);
+    }
+
+    // Deleting one leaves the other as it is.
+    const QVariantList manualBefore = stored(1);
+    EXPECT_EQ(DeleteAnnouncements(std::span(&automatic, 1)), 1u);
+    EXPECT_TRUE(stored(2).isEmpty());
+    EXPECT_EQ(stored(1), manualBefore);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(TwinRecords, AnAnswerOfSeveralRecordsIsRefusedAndTheDialogDoesNotOpen)
+{
+    // A server that still answers the older document (both records) whatever it is sent.
+    server.answer = [this](std::string_view method,
+                           std::string_view) -> std::optional<BusinessAnswer> {
+        if (method != "ymDovarn_Item")
+            return std::nullopt;
+        const std::string older = "<Params VC_ISIN=\"" + bond.isin.toStdString() + "\" l_SCLB=\"" +
+                                  bond.sclb.toStdString() + "\" D_WYRQ=\"2019-08-01\"/>";
+        const ym::server::Answer both = server.server().call(method, older);
+        return BusinessAnswer{both.status, both.xml, both.error};
+    };
+    for (const ym::Variant *key : {&manual, &automatic}) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            opened = QApplication::activeModalWidget() != nullptr;
+            if (opened)
+                QApplication::activeModalWidget()->close();
+        });
+        EXPECT_FALSE(ShowEditDialog(*key));
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
+    }
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("获取债券违约公告记录"));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("返回了 2 条记录")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
 }
 
 // Tab until the focus leaves the control (a date box tabs through its date's
