@@ -293,10 +293,12 @@ void TfrmDovarn::FormCreate()
     PrintAction->setImageIndex(19);
     PrintAction->setPreview(true);
     // Every printed page says which market and default dates the list holds.
+    // The head describes the rows printed: the filter they were loaded with.
     PrintAction->OnGetHeadLine = [this] {
-        return report::ListHeadLine(cbbSc->currentText(), dtpBegin->ToQDateTime().date(),
-                                    dtpEnd->ToQDateTime().date());
+        const ListFilter shown = ShownFilter();
+        return report::ListHeadLine(shown.market, shown.from, shown.to);
     };
+    applyFilterBefore(*PrintAction);
     bindButton(btnPrint, PrintAction);
 
     ExportAction = new report::TRepExportExcel(this, QStringLiteral("actExportExcel"));
@@ -305,6 +307,7 @@ void TfrmDovarn::FormCreate()
     ExportAction->setImageIndex(9);
     ExportAction->setOpenAfterExport(true);
     ExportAction->setShownRowsOnly(true);
+    applyFilterBefore(*ExportAction);
     bindButton(btnExcel, ExportAction);
 
     if (FillDictItems(QStringLiteral("交易市场"), cbbSc) > 0) {
@@ -492,10 +495,12 @@ void TfrmDovarn::installRules(TBaseListFrame &frame)
     };
     if (auto *excel = qobject_cast<TAction *>(frame.property("acExcel").value<QObject *>())) {
         excel->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
+        applyFilterBefore(*excel);
         excel->setImageIndex(btnExcel->property("ImageIndex").toInt());
     }
     if (auto *print = qobject_cast<TAction *>(frame.property("acPrint").value<QObject *>())) {
         print->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
+        applyFilterBefore(*print);
         print->setImageIndex(btnPrint->property("ImageIndex").toInt());
     }
 }
@@ -598,11 +603,52 @@ bool TfrmDovarn::GetListParamsCallback(void *window, QString &params)
     return static_cast<TfrmDovarn *>(window)->GetListParams(params);
 }
 
+const void *TfrmDovarn::currentRecords() const
+{
+    const TBaseListFrame *frame = CurrentFrame();
+    const ui::TADODataSet *dataSet = frame && frame->dsData ? frame->dsData->DataSet() : nullptr;
+    return dataSet ? dataSet->Recordset().get() : nullptr;
+}
+
+void TfrmDovarn::settleShownFilter()
+{
+    // A load replaces the record set; one that failed keeps it.
+    if (currentRecords() == m_recordsAtAsk)
+        return;
+    m_shownFilter = m_askedFilter;
+    m_recordsAtAsk = currentRecords();
+}
+
+TfrmDovarn::ListFilter TfrmDovarn::ShownFilter()
+{
+    settleShownFilter();
+    return m_shownFilter;
+}
+
+void TfrmDovarn::ApplyPendingFilter()
+{
+    dtpBegin->CommitPending();
+    dtpEnd->CommitPending();
+}
+
+void TfrmDovarn::applyFilterBefore(TAction &action)
+{
+    action.OnExecute = [this, command = action.OnExecute](TAction &sender) {
+        ApplyPendingFilter();
+        if (command)
+            command(sender);
+    };
+}
+
 bool TfrmDovarn::GetListParams(QString &params)
 {
     TYwlbNode *leaf = SelectedLeaf();
     if (!leaf)
         return false; // nothing is selected: there is no list to fetch for
+    settleShownFilter();
+    m_askedFilter = {cbbSc->currentText(), dtpBegin->ToQDateTime().date(),
+                     dtpEnd->ToQDateTime().date()};
+    m_recordsAtAsk = currentRecords();
     TXMLOperator document(params.isEmpty() ? QStringLiteral("<param/>") : params);
     document.SetElement(QString(), {"ywlb", "Sclb", "dtpBegin", "dtpEnd"},
                         {ym::Variant(leaf->Ywlb), GetVarValue(cbbSc->GetValue()),

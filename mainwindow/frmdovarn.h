@@ -13,6 +13,7 @@
 // The navigation tree is kept hidden: for the user the window opens on its one
 // list, but the tree still decides which list frame is current.
 
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -135,6 +136,20 @@ public:
 
     // --- filter bar
     void ApplyCodeFilter();
+    // Reports the change a date box still holds back (the list then reloads), so that
+    // a command acts on the rows of the filter the window shows. Export and print
+    // run it first.
+    void ApplyPendingFilter();
+    // The market and default dates of the rows the list holds: those of its last
+    // load that replaced the rows (a failed load leaves the earlier rows, and so the
+    // earlier filter). Reports describe their rows by it.
+    struct ListFilter
+    {
+        QString market; // as the market box shows it
+        QDate from;
+        QDate to;
+    };
+    ListFilter ShownFilter();
     void CheckMultiSelectAction(QObject *sender, ym::Variant &selects, const QString &act);
 
     // --- enable rules (the frame's actions' update handlers)
@@ -171,6 +186,14 @@ private:
     bool frameReady(const listframe::TBaseListFrame &frame) const;
     bool isCurrentFrameAction(const ui::TAction &action) const;
 
+    // Runs ApplyPendingFilter before the action's own command.
+    void applyFilterBefore(ui::TAction &action);
+    const void *currentRecords() const;
+    void settleShownFilter();
+
+    ListFilter m_askedFilter;             // what the last load asked for
+    ListFilter m_shownFilter;             // what the rows are
+    const void *m_recordsAtAsk = nullptr; // the rows the last load was to replace
     TYwlbNode *m_firstLeaf = nullptr;
     bool m_shown = false;
     bool m_destroying = false;

@@ -298,19 +298,20 @@ TEST_F(WindowTest, DateRangeCannotBeInvertedAndEachChangeReloads)
     // The user moves the begin past the end: the end follows.
     window->dtpEnd->SetDateTime(*ym::makeDate(2024, 3, 1));
     window->dtpBegin->Editor()->setDate(QDate(2024, 5, 10));
+    QTRY_COMPARE(listCalls(), loads + 1);
     EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2024, 5, 10));
-    EXPECT_EQ(listCalls(), loads + 1);
     // And the end before the begin: the begin follows.
     window->dtpEnd->Editor()->setDate(QDate(2024, 1, 2));
+    QTRY_COMPARE(listCalls(), loads + 2);
     EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2024, 1, 2));
-    EXPECT_EQ(listCalls(), loads + 2);
     const std::string params = server->callsOf("ymDovarn_List").back().params;
     EXPECT_EQ(attribute(params, "dtpBegin"), "2024-01-02");
     EXPECT_EQ(attribute(params, "dtpEnd"), "2024-01-02");
 }
 
-// Typing a year over another passes through dates the user never meant (year 2, 20,
-// 202 …); the range is dragged, and the list reloaded, for the finished date only.
+// Typing a date passes through dates the user never meant (2025-12-31, 2025-12-01
+// on the way to …, and year 2, 20, 202 are no dates at all); the range is dragged,
+// and the list reloaded, once, for the date the user stops on.
 TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
 {
     open();
@@ -322,8 +323,9 @@ TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
     end->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(end, QStringLiteral("20251201"));
     EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2025, 12, 1));
+    EXPECT_EQ(listCalls(), loads) << "no reload while the user types";
+    QTRY_COMPARE(listCalls(), loads + 1);
     EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2025, 12, 1)); // dragged along
-    EXPECT_EQ(listCalls(), loads + 1);
     const std::string params = server->callsOf("ymDovarn_List").back().params;
     EXPECT_EQ(attribute(params, "dtpBegin"), "2025-12-01");
     EXPECT_EQ(attribute(params, "dtpEnd"), "2025-12-01");
@@ -338,6 +340,8 @@ TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
     EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2027, 12, 1));
     EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2027, 12, 1));
     EXPECT_EQ(listCalls(), loads + 2);
+    QTest::qWait(TymfDateTimePicker::ChangeDelayMs * 2);
+    EXPECT_EQ(listCalls(), loads + 2) << "once per date";
 }
 
 TEST_F(WindowTest, MarketChoiceReloadsWithItsKey)
