@@ -1,6 +1,7 @@
 #include "app/hostapplication.h"
 
 #include "app/columnsettings.h"
+#include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
 #include "app/hostlocale.h"
 #include "app/hostmainwindow.h"
@@ -9,6 +10,7 @@
 #include "app/moduleloader.h"
 #include "app/servedbackend.h"
 #include "host/lib/inifile.h"
+#include "host/lib/msgbox.h"
 #include "host/server/pgconninfo.h"
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
@@ -149,7 +151,24 @@ int runHostWith(const QStringList &arguments)
     chooseIconTheme();
     SetIniFilename(settingsFile());
 
-    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    // A database the host knew that is missing: the user may create an empty one in
+    // its place; without a screen to ask on, the host refuses.
+    bool asked = false;
+    CreateEmptyQuestion createEmpty;
+    if (canShowBoxes(options))
+        createEmpty = [&asked](const QString &text) {
+            asked = true;
+            return ymMsgBox(text + QStringLiteral("\n\n现在新建一个空数据库吗？"),
+                            QStringLiteral("数据库不存在"),
+                            MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo |
+                                MsgBoxFlags::DefaultButton2) == MsgBoxAnswer::Yes;
+        };
+    const std::unique_ptr<server::Server> server =
+        OpenHostDatabase(options.config, &error, createEmpty);
+    if (!server && asked) {
+        std::cerr << "dovarn-host: " << error.toStdString() << "\n";
+        return 1;
+    }
     if (!server)
         return fail(options, QStringLiteral("无法打开数据库：%1").arg(error));
     server->setCurrentUser(options.user);

@@ -10,16 +10,6 @@
 
 namespace ym::app {
 
-QString HostSettingsOrganization()
-{
-    return QStringLiteral("dovarn");
-}
-
-QString HostSettingsApplication()
-{
-    return QStringLiteral("dovarn-host");
-}
-
 HostMainWindow::HostMainWindow(QWidget *content, const QString &settingsGroup, MarketChoice market,
                                QWidget *parent)
     : QMainWindow(parent)

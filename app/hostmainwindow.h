@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/hostsettings.h"
+
 #include <functional>
 #include <memory>
 
@@ -18,11 +20,6 @@ namespace ym::app {
 
 class HostStatusBar;
 class ListHostWindow;
-
-// The user's settings of the host application (per user; on this platform
-// ~/.config/dovarn/dovarn-host.conf).
-QString HostSettingsOrganization();
-QString HostSettingsApplication();
 
 // The market box of the window inside: how its choice is read and set again.
 struct MarketChoice

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -558,6 +559,34 @@ TEST_F(EditDialog, AnEditOfARecordChangedMeanwhileIsRefusedAndKeepsTheEntries)
                                                "WHERE VC_ISIN = ?"),
                                 {bond.isin}),
               QStringLiteral("他人的修改"));
+}
+
+// The database file deleted while the dialog is open: the save is refused with the
+// server's clear text, the dialog stays open with the entries, nothing is written.
+TEST_F(EditDialog, ASaveIntoADeletedDatabaseFileIsRefusedClearly)
+{
+    bool stayedOpen = false;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        chooseBond(dialog, 2);
+        dialog.cbbbz->setFocus();
+        typeText(dialog.cbbbz, QStringLiteral("无处可存"));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(server.databasePath() + QLatin1String(suffix));
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("无处可存"));
+    });
+    ym::Variant added;
+    EXPECT_FALSE(ShowAddDialog(added));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("新增数据"));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("已被删除或移走")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("没有保存")));
+    const auto adds = server.callsOf("ymDovarn_Add");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_LT(adds[0].status, 0);
 }
 
 // A manual and an automatic record of one bond, market and default date: each is
