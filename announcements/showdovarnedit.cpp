@@ -371,12 +371,67 @@ void TShowdovarn_edit::cbbscdmChange()
     cbbZqdm->setText(field("vc_zqdm"));
 }
 
+std::vector<TShowdovarn_edit::Doubt> TShowdovarn_edit::Doubts() const
+{
+    std::vector<Doubt> doubts;
+    const QDate earliest(1990, 1, 1);
+    const QDate latest = ymToQDateTime(GetAccountDate()).date().addYears(1);
+    const auto caption = [this](const QWidget *box) {
+        for (const QLabel *label : findChildren<QLabel *>())
+            if (label->buddy() == box)
+                return label->text().remove(QChar(0xFF0A)); // the ＊ of a required box
+        return QString();
+    };
+    const auto day = [](const TymfDateTimePicker *box) { return box->ToQDateTime().date(); };
+    const auto dayText = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+
+    std::vector<TymfDateTimePicker *> dates{dtprq, dtpfbrq, dtpwyrq};
+    if (dtpcxwy->Checked())
+        dates.push_back(dtpcxwy);
+    for (TymfDateTimePicker *box : dates) {
+        if (day(box) < earliest)
+            doubts.push_back(
+                {box, QStringLiteral("%1 %2 早于 1990 年").arg(caption(box), dayText(day(box)))});
+        else if (day(box) > latest)
+            doubts.push_back({box, QStringLiteral("%1 %2 晚于一年之后（%3）")
+                                       .arg(caption(box), dayText(day(box)), dayText(latest))});
+    }
+    if (dtpcxwy->Checked() && day(dtpcxwy) < day(dtpwyrq))
+        doubts.push_back({dtpcxwy, QStringLiteral("%1 %2 早于%3 %4")
+                                       .arg(caption(dtpcxwy), dayText(day(dtpcxwy)),
+                                            caption(dtpwyrq), dayText(day(dtpwyrq)))});
+
+    // Each part against its total.
+    const std::pair<ym::ui::TCurrencyEdit *, ym::ui::TCurrencyEdit *> parts[] = {
+        {edtqzyflx, edtyfbx}, {edtqzyfbj, edtyfbx}, {edtqzlxje, edtsjje}, {edtqzbjje, edtsjje}};
+    for (const auto &[part, total] : parts) {
+        if (part->Value() > total->Value())
+            doubts.push_back(
+                {part, QStringLiteral("%1 %2 大于%3 %4")
+                           .arg(caption(part), part->text(), caption(total), total->text())});
+    }
+    return doubts;
+}
+
 void TShowdovarn_edit::BBtnOKClick()
 {
     if (cbbscdm->ItemIndex() < 0) {
         ymMsgBox(QStringLiteral("请选择市场代码"), QStringLiteral("提示"), MsgBoxFlags::Warning);
         cbbscdm->setFocus();
         return;
+    }
+    if (const std::vector<Doubt> doubts = Doubts(); !doubts.empty()) {
+        QStringList lines;
+        for (const Doubt &doubt : doubts)
+            lines << QStringLiteral("· ") + doubt.text;
+        if (ymMsgBox(QStringLiteral("以下数据可能有误：\n%1\n\n仍要保存吗？")
+                         .arg(lines.join(QLatin1Char('\n'))),
+                     QStringLiteral("请核对数据"),
+                     MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo |
+                         MsgBoxFlags::DefaultButton2) != MsgBoxAnswer::Yes) {
+            doubts.front().box->setFocus();
+            return;
+        }
     }
     if (SaveRecord() >= 0)
         done(ym::dlg::ModalOk);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TymComboBoxValue;
 class TymfDateTimePicker;
@@ -88,6 +89,17 @@ public:
 
     void BBtnOKClick();
     void cbbscdmChange();
+
+    // An entry the server takes but that is unlikely to be meant: a date before 1990
+    // or more than a year after the account date, a withdrawal before the default, a
+    // part ("其中") larger than its total. OK asks about them (是/否, 否 the default)
+    // naming each field and its values; 否 keeps the dialog open on the first one.
+    struct Doubt
+    {
+        QWidget *box;
+        QString text;
+    };
+    std::vector<Doubt> Doubts() const;
 
     // Cancel (the button, Escape, the title bar) with entries changed since the
     // dialog showed asks "放弃所做的修改吗？", 否 the default: a slip keeps them.

@@ -6,6 +6,7 @@
 #include "app/hostlocale.h"
 #include "app/hostmainwindow.h"
 #include "app/hostoptions.h"
+#include "app/hoststatusbar.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
 #include "app/servedbackend.h"
@@ -192,8 +193,11 @@ int runHostWith(const QStringList &arguments)
             return 1;
         window = HostMainWindow::aroundModuleWindow(form);
     }
-    window->setWindowTitle(
-        HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
+    window->setWindowTitle(HostMainWindow::titleFor(
+        server->currentUser(), databaseLabel(options.config), server->isReadOnly()));
+    if (server->isReadOnly())
+        window->hostStatusBar()->showReadOnly(HostMainWindow::ReadOnlyMark,
+                                              QStringLiteral("数据库只能查看，不能修改"));
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();

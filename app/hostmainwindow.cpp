@@ -53,9 +53,10 @@ std::unique_ptr<HostMainWindow> HostMainWindow::aroundList(std::unique_ptr<ListH
                                             std::move(choice));
 }
 
-QString HostMainWindow::titleFor(const QString &user, const QString &database)
+QString HostMainWindow::titleFor(const QString &user, const QString &database, bool readOnly)
 {
-    return QStringLiteral("债券违约公告 — %1 @ %2").arg(user, database);
+    return QStringLiteral("债券违约公告 — %1 @ %2%3")
+        .arg(user, database, readOnly ? ReadOnlyMark : QString());
 }
 
 void HostMainWindow::readSettings()

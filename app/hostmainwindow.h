@@ -42,7 +42,10 @@ public:
     static std::unique_ptr<HostMainWindow> aroundModuleWindow(QWidget *form);
     static std::unique_ptr<HostMainWindow> aroundList(std::unique_ptr<ListHostWindow> list);
 
-    static QString titleFor(const QString &user, const QString &database);
+    // The mark of a database that takes no changes, in the title and the status bar.
+    static inline const QString ReadOnlyMark = QStringLiteral("（只读）");
+    // "债券违约公告 — user @ database", the mark after a read-only database.
+    static QString titleFor(const QString &user, const QString &database, bool readOnly = false);
 
     QWidget *content() const { return m_content; }
     HostStatusBar *hostStatusBar() const { return m_statusBar; }

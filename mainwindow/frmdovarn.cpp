@@ -40,6 +40,10 @@ using ui::TAction;
 namespace {
 
 const QString kLeafCaption = QStringLiteral("债券违约公告");
+// Why 新建, 编辑 and 删除 stay off on a read-only database.
+const QString kReadOnlyTip =
+    QStringLiteral("数据库是只读的（文件或所在文件夹不可写，或数据库设为只读），只能查看，"
+                   "不能新建、编辑或删除记录");
 // Wide enough for "yyyy-MM-dd" and the drop-down button in the CJK font.
 constexpr int kDateWidth = 104;
 
@@ -330,6 +334,8 @@ void TfrmDovarn::showEvent(QShowEvent *event)
 void TfrmDovarn::FormShow()
 {
     Panel1->hide(); // the navigation tree is never shown to the user
+    // A database stays read-only for the session: asked once, shown on every update.
+    m_databaseReadOnly = GetFormGrant(this).readOnly;
     BuildNavigation();
 }
 
@@ -565,10 +571,16 @@ void TfrmDovarn::OpenUpdate(TAction &sender)
                       (!frame->MultiSelect() || frame->SelectedIDs()->Count() == 1));
 }
 
+void TfrmDovarn::explainReadOnly(TAction &action) const
+{
+    action.setToolTip(m_databaseReadOnly ? kReadOnlyTip : ui::GetShortHint(action.Hint()));
+}
+
 void TfrmDovarn::AddUpdate(TAction &sender)
 {
     sender.setEnabled(isCurrentFrameAction(sender) &&
                       (GetFormGrantFunc(this) & Grant::AddEdit) != 0);
+    explainReadOnly(sender);
 }
 
 void TfrmDovarn::EditUpdate(TAction &sender)
@@ -579,6 +591,7 @@ void TfrmDovarn::EditUpdate(TAction &sender)
     const bool single = !frame || !frame->MultiSelect() || frame->SelectedIDs()->Count() == 1;
     sender.setEnabled(selects.isArray() && !selects.array().empty() &&
                       selects.array()[0] == ym::Variant(1) && single);
+    explainReadOnly(sender);
 }
 
 void TfrmDovarn::DelUpdate(TAction &sender)
@@ -586,6 +599,7 @@ void TfrmDovarn::DelUpdate(TAction &sender)
     ym::Variant selects;
     CheckMultiSelectAction(CurrentFrame(), selects, QStringLiteral("delete"));
     sender.setEnabled(!selects.isNull());
+    explainReadOnly(sender);
 }
 
 void TfrmDovarn::ExportUpdate(TAction &sender)

@@ -186,6 +186,9 @@ private:
     bool frameReady(const listframe::TBaseListFrame &frame) const;
     bool isCurrentFrameAction(const ui::TAction &action) const;
 
+    // The tool tip of a command that changes records: why it is off on a read-only
+    // database, its own hint otherwise.
+    void explainReadOnly(ui::TAction &action) const;
     // Runs ApplyPendingFilter before the action's own command.
     void applyFilterBefore(ui::TAction &action);
     const void *currentRecords() const;
@@ -196,6 +199,7 @@ private:
     const void *m_recordsAtAsk = nullptr; // the rows the last load was to replace
     TYwlbNode *m_firstLeaf = nullptr;
     bool m_shown = false;
+    bool m_databaseReadOnly = false;
     bool m_destroying = false;
     // The buttons' own pictures, shown while a bound action has none.
     std::vector<QPointer<QToolButton>> m_buttons;

@@ -127,6 +127,11 @@ bool Connection::openPostgres(const ServerConfig &config, QString *error)
         return false;
     }
     run("SET client_encoding TO 'UTF8'");
+    // A database set read-only, or a standby server, takes no writes at all.
+    QSqlQuery readOnly(m_db);
+    if (readOnly.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) &&
+        readOnly.next())
+        m_readOnly = readOnly.value(0).toString() == u"on";
     return true;
 }
 

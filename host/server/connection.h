@@ -37,8 +37,9 @@ public:
     Dialect dialect() const { return m_dialect; }
     // SQLite: whether the file did not exist before this connection made it.
     bool isNewFile() const { return m_newFile; }
-    // SQLite: whether the file, its folder or its volume cannot be written, so
-    // the connection only reads.
+    // Whether the connection only reads. SQLite: the file, its folder or its volume
+    // cannot be written. PostgreSQL: the database is set read-only (or the server
+    // is a standby).
     bool isReadOnly() const { return m_readOnly; }
 
     // SQLite: takes note of which file the database is (once it exists on disk), so

@@ -87,6 +87,11 @@ bool Server::isPostgres() const
     return m_impl->connection->dialect() == Dialect::PostgreSQL;
 }
 
+bool Server::isReadOnly() const
+{
+    return m_impl->connection->isReadOnly();
+}
+
 QString Server::currentUser() const
 {
     return m_impl->user;

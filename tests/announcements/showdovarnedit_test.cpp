@@ -19,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,13 @@ QString amountsText(TShowdovarn_edit &dialog)
     for (ym::ui::TCurrencyEdit *box : dialog.AmountBoxes())
         texts << QString::fromStdString(box->Value().toString());
     return texts.join(QLatin1Char('|'));
+}
+
+// Whether the focus is in the control (a date box's field, say).
+bool holdsFocus(const QWidget *control)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus == control || control->isAncestorOf(focus);
 }
 
 void saveGrab(QWidget &widget, const QString &name)
@@ -561,6 +569,117 @@ TEST_F(EditDialog, AnEditOfARecordChangedMeanwhileIsRefusedAndKeepsTheEntries)
               QStringLiteral("他人的修改"));
 }
 
+// Entries the server takes but that are unlikely to be meant: OK asks about each,
+// naming the field and the values, 否 the default; 否 keeps the dialog open on the
+// field and saves nothing, 是 saves.
+TEST_F(EditDialog, UnlikelyEntriesAreQuestionedBeforeSaving)
+{
+    const QDate today = ymToQDateTime(GetAccountDate()).date();
+    const QString inTwoYears = today.addYears(2).toString(QStringLiteral("yyyy-MM-dd"));
+    const auto at = [](const QDate &d) { return ymFromQDateTime(QDateTime(d, QTime(0, 0))); };
+    const auto amount = [](const char *text) { return *ym::Decimal::parse(text); };
+    struct Case
+    {
+        const char *name;
+        std::function<void(TShowdovarn_edit &)> enter;
+        std::function<QWidget *(TShowdovarn_edit &)> box; // where the focus goes on 否
+        QString says;
+    };
+    const Case cases[] = {
+        {"a default date in 1899",
+         [&](TShowdovarn_edit &d) { d.dtpwyrq->SetDateTime(at(QDate(1899, 12, 30))); },
+         [](TShowdovarn_edit &d) { return d.dtpwyrq; },
+         QStringLiteral("违约日期 1899-12-30 早于 1990 年")},
+        {"a publication two years ahead",
+         [&](TShowdovarn_edit &d) { d.dtpfbrq->SetDateTime(at(today.addYears(2))); },
+         [](TShowdovarn_edit &d) { return d.dtpfbrq; },
+         QStringLiteral("信息发布日期 %1 晚于一年之后").arg(inTwoYears)},
+        {"a withdrawal before the default",
+         [&](TShowdovarn_edit &d) {
+             d.dtpwyrq->SetDateTime(at(QDate(2019, 6, 1)));
+             d.dtpcxwy->SetChecked(true);
+             d.dtpcxwy->SetDateTime(at(QDate(2019, 1, 1)));
+         },
+         [](TShowdovarn_edit &d) { return d.dtpcxwy; },
+         QStringLiteral("撤销违约日期 2019-01-01 早于违约日期 2019-06-01")},
+        {"interest payable above the total payable",
+         [&](TShowdovarn_edit &d) {
+             d.edtyfbx->SetValue(amount("1000"));
+             d.edtqzyflx->SetValue(amount("2000"));
+         },
+         [](TShowdovarn_edit &d) { return d.edtqzyflx; },
+         QStringLiteral("其中：应付利息额 2,000.0000 大于应付本息额 1,000.0000")},
+        {"principal involved above the amount involved",
+         [&](TShowdovarn_edit &d) { d.edtqzbjje->SetValue(amount("0.5")); },
+         [](TShowdovarn_edit &d) { return d.edtqzbjje; },
+         QStringLiteral("其中：本金金额 0.5000 大于涉及金额 0.0000")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxRecorder no(MsgBoxAnswer::No);
+        bool stayedOpen = false;
+        bool focused = false;
+        whileModal([&](TShowdovarn_edit &dialog) {
+            chooseBond(dialog, 1);
+            c.enter(dialog);
+            QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+            stayedOpen = dialog.isVisible();
+            focused = holdsFocus(c.box(dialog));
+        });
+        ym::Variant added;
+        EXPECT_FALSE(ShowAddDialog(added));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        ASSERT_EQ(no.shown.size(), 1u);
+        EXPECT_EQ(no.shown[0].caption, QStringLiteral("请核对数据"));
+        EXPECT_EQ(no.shown[0].flags,
+                  MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo | MsgBoxFlags::DefaultButton2);
+        EXPECT_TRUE(no.shown[0].text.contains(c.says)) << no.shown[0].text.toStdString();
+        EXPECT_TRUE(no.shown[0].text.endsWith(QStringLiteral("仍要保存吗？")));
+        EXPECT_TRUE(server.callsOf("ymDovarn_Add").empty());
+    }
+
+    // 是: the record as entered is saved.
+    MsgBoxRecorder yes(MsgBoxAnswer::Yes);
+    whileModal([&](TShowdovarn_edit &dialog) {
+        chooseBond(dialog, 1);
+        cases[0].enter(dialog);
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+    });
+    ym::Variant added;
+    EXPECT_TRUE(ShowAddDialog(added));
+    ASSERT_EQ(yes.shown.size(), 1u);
+    ASSERT_EQ(server.callsOf("ymDovarn_Add").size(), 1u);
+    EXPECT_EQ(ReadRoot(server.callsOf("ymDovarn_Add")[0].params)["D_WYRQ"], "1899-12-30");
+}
+
+// A paste longer than a box takes is refused whole, with the limit, not cut to fit.
+TEST_F(EditDialog, APasteLongerThanTheBoxTakesIsRefusedNamingTheLimit)
+{
+    whileModal([&](TShowdovarn_edit &dialog) {
+        dialog.cbbbz->setFocus();
+        typeText(dialog.cbbbz, QStringLiteral("已有"));
+        QApplication::clipboard()->setText(QString(3000, QChar(0x5B57)));
+        QTest::keyClick(dialog.cbbbz, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("已有"));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  QStringLiteral("粘贴的文字有 3000 个字符，“备注”最多 200 个字符，没有粘贴。"));
+
+        // What fits goes in, also over a selection that makes room.
+        QApplication::clipboard()->setText(QString(198, QChar(0x5B57)));
+        QTest::keyClick(dialog.cbbbz, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog.cbbbz->text().size(), 200);
+        dialog.cbbbz->selectAll();
+        QApplication::clipboard()->setText(QString(200, QChar(0x4E00)));
+        QTest::keyClick(dialog.cbbbz, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog.cbbbz->text(), QString(200, QChar(0x4E00)));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    });
+    ym::Variant added;
+    EXPECT_FALSE(ShowAddDialog(added));
+}
+
 // The database file deleted while the dialog is open: the save is refused with the
 // server's clear text, the dialog stays open with the entries, nothing is written.
 TEST_F(EditDialog, ASaveIntoADeletedDatabaseFileIsRefusedClearly)
@@ -730,12 +849,6 @@ QWidget *tabOutOf(QWidget *control, Qt::Key key)
          ++i)
         QTest::keyClick(QApplication::focusWidget(), key);
     return QApplication::focusWidget();
-}
-
-bool holdsFocus(const QWidget *control)
-{
-    const QWidget *focus = QApplication::focusWidget();
-    return focus == control || control->isAncestorOf(focus);
 }
 
 TEST_F(EditDialog, TabGoesFromTheDefaultDateToTheProgress)

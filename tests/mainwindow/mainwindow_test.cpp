@@ -199,6 +199,41 @@ TEST_F(WindowTest, ButtonsFollowEachCombinationOfRights)
     }
 }
 
+// A read-only database is announced when the window opens: 新建, 编辑 and 删除 are
+// off for every user and say why; what only reads stays on.
+TEST_F(WindowTest, OnAReadOnlyDatabaseTheChangingButtonsAreOffAndSayWhy)
+{
+    open(QStringLiteral("admin"), false);
+    // The server as it answers on a database that takes no changes.
+    server->answer = [this](std::string_view method,
+                            std::string_view params) -> std::optional<BusinessAnswer> {
+        if (method != "Host_UserRights")
+            return std::nullopt;
+        const ym::server::Answer real = server->server().call(method, params);
+        QString xml = QString::fromStdString(real.xml);
+        xml.replace(QRegularExpression(QStringLiteral("RIGHTS='\\d+' READONLY='0'")),
+                    QStringLiteral("RIGHTS='0' READONLY='1'"));
+        return BusinessAnswer{real.status, xml.toStdString(), real.error};
+    };
+    showWindow();
+    updateActions();
+    for (QToolButton *button : {window->btnAdd, window->btnEdit, window->btnDel}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->toolTip().contains(QStringLiteral("数据库是只读的")))
+            << button->toolTip().toStdString();
+    }
+    for (QToolButton *button : {window->BtnOpen, window->btnRefresh, window->btnExcel})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+
+    // On a database that takes changes the same buttons keep their own tips.
+    window.reset();
+    open(QStringLiteral("admin"));
+    updateActions();
+    EXPECT_TRUE(window->btnEdit->isEnabled());
+    EXPECT_FALSE(window->btnEdit->toolTip().contains(QStringLiteral("只读")));
+}
+
 TEST_F(WindowTest, TwoSelectedRowsDisableViewAndEditButNotDelete)
 {
     open();

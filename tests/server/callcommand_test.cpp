@@ -65,7 +65,7 @@ TEST_F(CallCommandTest, PrintsStatusErrorAndTheAnswer)
                              QStringLiteral("<param Module=\"ymDovarn\"/>")});
     EXPECT_EQ(ok.exit, 0);
     ASSERT_EQ(ok.out.rfind("status=0\nerror=\n<xml ", 0), 0u) << ok.out;
-    EXPECT_NE(ok.out.find("<z:row RIGHTS='3'/>"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("<z:row RIGHTS='3' READONLY='0'/>"), std::string::npos) << ok.out;
     EXPECT_EQ(ok.out.back(), '\n');
 
     // A user without the right: a negative status, its text, no answer.
@@ -118,8 +118,9 @@ TEST_F(CallCommandTest, WithoutAUserTheLoginNameActsAndHoldsEveryRightOnItsNewDa
     qputenv("USER", "lisi");
     const Outcome other = call(rights);
     qputenv("USER", saved);
-    EXPECT_NE(creator.out.find("<z:row RIGHTS='3'/>"), std::string::npos) << creator.out;
-    EXPECT_NE(other.out.find("<z:row RIGHTS='0'/>"), std::string::npos) << other.out;
+    EXPECT_NE(creator.out.find("<z:row RIGHTS='3' READONLY='0'/>"), std::string::npos)
+        << creator.out;
+    EXPECT_NE(other.out.find("<z:row RIGHTS='0' READONLY='0'/>"), std::string::npos) << other.out;
 }
 
 TEST_F(CallCommandTest, UnreachableDatabaseIsAFailureNotAUsageError)

@@ -267,6 +267,13 @@ TEST_P(ReadOnlyTest, ListAndItemWorkAndWritesAreRefusedClearly)
     server->setCurrentUser(QStringLiteral("admin"));
     EXPECT_EQ(rowsOf(checked(server->call("ymDovarn_List", kAll)))->recordCount(), count);
     EXPECT_EQ(rowsOf(checked(server->call("Host_Users", "<param/>")))->recordCount(), 4u);
+    // Nobody may change anything, and the answer says why.
+    EXPECT_TRUE(server->isReadOnly());
+    const ado::RecordSetPtr rights =
+        rowsOf(checked(server->call("Host_UserRights", R"(<param Module="ymDovarn"/>)")));
+    rights->moveFirst();
+    EXPECT_EQ(rights->value("RIGHTS").toInt(), 0);
+    EXPECT_EQ(rights->value("READONLY").toInt(), 1);
 
     const Answer refused =
         server->call("ymDovarn_Del", R"(<Params VC_ISIN=")" + firstIsin +
