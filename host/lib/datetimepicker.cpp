@@ -170,6 +170,14 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     });
 }
 
+TymfCommonCalendar::~TymfCommonCalendar()
+{
+    // The field still signals while it goes (it loses the focus), when this box is
+    // no box any more.
+    m_edit->disconnect(this);
+    static_cast<DateEdit *>(m_edit)->OnTextKey = nullptr;
+}
+
 void TymfCommonCalendar::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;

@@ -44,6 +44,7 @@ class TymfCommonCalendar : public QWidget
     Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 public:
     explicit TymfCommonCalendar(QWidget *parent = nullptr);
+    ~TymfCommonCalendar() override;
 
     // Read-only: the user can neither edit the date nor toggle the tick.
     bool ReadOnly() const { return m_readOnly; }

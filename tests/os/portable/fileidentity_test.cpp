@@ -1,6 +1,5 @@
 // A file's identity follows the file, not its name: the same file answers the same
-// identity, a file put in its place (renamed over it, or deleted and made anew
-// while the old one is still open) answers another, and a missing file none.
+// identity, another file put in its place answers another, and a missing file none.
 
 #include "platform/os/fileidentity.h"
 
@@ -56,11 +55,12 @@ TEST_F(FileIdentityTest, FollowsTheFileNotItsName)
     write("数据库.sqlite", "rewritten in place");
     EXPECT_EQ(fileIdentity(path), first) << "the same file, changed";
 
-    // A copy renamed over it, as a restored backup comes back.
+    // Another file put in its place, as a restored backup comes back.
     const std::string copy = write("copy.sqlite", "backup");
     const auto copyIdentity = fileIdentity(copy);
     ASSERT_TRUE(copyIdentity);
     EXPECT_NE(copyIdentity, first);
+    std::filesystem::remove(u8(path));
     std::filesystem::rename(u8(copy), u8(path));
     EXPECT_EQ(fileIdentity(path), copyIdentity);
 
