@@ -4,6 +4,7 @@
 
 #include "host/server/server.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -135,6 +136,10 @@ TEST_F(CallCommandTest, UnreachableDatabaseIsAFailureNotAUsageError)
 TEST_F(CallCommandTest, TheHostExecutableRunsTheCommand)
 {
     QProcess process;
+    // The host's settings (the databases it opened) stay in the test's folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QFileInfo(database).absolutePath());
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(YM_DOVARN_HOST),
                   {QStringLiteral("call"), QStringLiteral("--database"), database,
                    QStringLiteral("Host_Dictionary"),
