@@ -241,11 +241,6 @@ void TymfCommonCalendar::CommitPending()
     reportIfChanged();
 }
 
-bool TymfCommonCalendar::ChangePending() const
-{
-    return m_value != m_reported || !static_cast<DateEdit *>(m_edit)->ShowsWholeDate();
-}
-
 void TymfCommonCalendar::SetDateTime(const QDateTime &value)
 {
     SetDateTime(ymFromQDateTime(value));

@@ -69,8 +69,6 @@ public:
     static constexpr int ChangeDelayMs = 300;
     // Reports now a change the box still holds back (completing a date typed in part).
     void CommitPending();
-    // Whether the box shows a date not reported yet (or one typed in part).
-    bool ChangePending() const;
 
     QString Format() const { return m_format; }
     void SetFormat(const QString &format);

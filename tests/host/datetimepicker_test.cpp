@@ -211,23 +211,20 @@ TEST_F(DateEntry, AChangeStillWaitingIsReportedOnRequest)
     edit->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(edit, QStringLiteral("2022"));
     EXPECT_EQ(picker->ToQDateTime().date(), QDate(2022, 6, 30)) << "the box's date at once";
-    EXPECT_TRUE(picker->ChangePending());
+    EXPECT_TRUE(reported.empty());
     picker->CommitPending();
     EXPECT_EQ(reported, std::vector<QDate>{QDate(2022, 6, 30)});
-    EXPECT_FALSE(picker->ChangePending());
     EXPECT_EQ(settled().size(), 1u) << "and not again after the pause";
 
     // A month typed in part is completed as Enter completes it.
     start(QDate(2026, 6, 30));
     edit->setSelectedSection(QDateTimeEdit::MonthSection);
     QTest::keyClicks(edit, QStringLiteral("1"));
-    EXPECT_TRUE(picker->ChangePending());
     picker->CommitPending();
     EXPECT_EQ(reported, std::vector<QDate>{QDate(2026, 1, 30)});
 
     // Nothing waiting: nothing reported.
     start(QDate(2026, 6, 30));
-    EXPECT_FALSE(picker->ChangePending());
     picker->CommitPending();
     EXPECT_TRUE(reported.empty());
 }
