@@ -123,7 +123,7 @@ bool ShowHistoryDialog(QWidget *parent, const ym::Variant &nodeId, const History
     QString error;
     const std::int32_t status =
         BussinessMethod(QStringLiteral("ymDovarn_History"),
-                        ItemDocument(key.isin, key.sclb, key.wyrq), result, error);
+                        ItemDocument(key.isin, key.sclb, key.wyrq, key.clbz), result, error);
     if (status < 0) {
         if (!error.isEmpty())
             ymMsgBox(error, kReadFailed, MsgBoxFlags::Warning);

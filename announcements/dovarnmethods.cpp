@@ -69,11 +69,12 @@ void setDeleteKey(TXMLOperator &document, const ym::Variant &nodeId)
 
 } // namespace
 
-QString ItemDocument(const QString &isin, const QString &sclb, ym::DateTime wyrq)
+QString ItemDocument(const QString &isin, const QString &sclb, ym::DateTime wyrq,
+                     const QString &clbz)
 {
     TXMLOperator document(QStringLiteral("<Params/>"));
-    document.SetElement({}, {"VC_ISIN", "l_SCLB", "D_WYRQ"},
-                        {text(isin), text(sclb), dateText(wyrq)});
+    document.SetElement({}, {"VC_ISIN", "l_SCLB", "D_WYRQ", "L_CLBZ"},
+                        {text(isin), text(sclb), dateText(wyrq), text(clbz)});
     return document.Xml();
 }
 
@@ -130,9 +131,11 @@ Answer ListAnnouncements(const QString &params)
     return answer;
 }
 
-Answer ReadAnnouncement(const QString &isin, const QString &sclb, ym::DateTime wyrq)
+Answer ReadAnnouncement(const QString &isin, const QString &sclb, ym::DateTime wyrq,
+                        const QString &clbz)
 {
-    return run(QStringLiteral("ymDovarn_Item"), ItemDocument(isin, sclb, wyrq), Caption::Item);
+    return run(QStringLiteral("ymDovarn_Item"), ItemDocument(isin, sclb, wyrq, clbz),
+               Caption::Item);
 }
 
 std::int32_t AddAnnouncement(const QString &saveDocument)

@@ -48,8 +48,10 @@ struct Answer
 
 // --- parameter documents
 
-// ymDovarn_Item: "<Params/>" with VC_ISIN, l_SCLB, D_WYRQ.
-QString ItemDocument(const QString &isin, const QString &sclb, ym::DateTime wyrq);
+// ymDovarn_Item: "<Params/>" with VC_ISIN, l_SCLB, D_WYRQ and L_CLBZ: the whole key,
+// since a hand-made and an automatic record may share the first three.
+QString ItemDocument(const QString &isin, const QString &sclb, ym::DateTime wyrq,
+                     const QString &clbz);
 // ymDovarn_Del: "<Params/>" with VC_ISIN, l_SCLB, D_WYRQ, L_CLBZ from elements 0, 1,
 // 2 and 4 of a row's node identifier.
 QString DeleteDocument(const ym::Variant &nodeId);
@@ -103,8 +105,9 @@ QString SaveDocument(const SaveValues &values, const QString &base = QString());
 
 // ymDovarn_List with the document the parameter callback supplied, sent unchanged.
 Answer ListAnnouncements(const QString &params);
-// ymDovarn_Item by the read key.
-Answer ReadAnnouncement(const QString &isin, const QString &sclb, ym::DateTime wyrq);
+// ymDovarn_Item by the record's whole key, processing flag included.
+Answer ReadAnnouncement(const QString &isin, const QString &sclb, ym::DateTime wyrq,
+                        const QString &clbz);
 // ymDovarn_Add / ymDovarn_Edit with a save document; only the status counts.
 std::int32_t AddAnnouncement(const QString &saveDocument);
 std::int32_t EditAnnouncement(const QString &saveDocument);

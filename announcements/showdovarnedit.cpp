@@ -39,20 +39,10 @@ ym::Decimal amountUpperBound()
     return *ym::Decimal::parse(AmountMaxText);
 }
 
-// The version of the answer's row with the processing flag: the item answer holds
-// the manual and the automatic record of one read key, and the edit writes the row
-// of the flag. Empty when there is no such row or no version.
-QString RowVersion(ym::ado::RecordSet &record, const QString &clbz)
+QString fieldText(ym::ado::RecordSet &record, const char *name)
 {
-    const int version = record.fieldIndex("L_BBH");
-    const int flag = record.fieldIndex("L_CLBZ");
-    if (version < 0 || flag < 0)
-        return {};
-    for (record.moveFirst(); !record.eof(); record.moveNext()) {
-        if (QString::fromStdString(record.value(flag).toString()) == clbz)
-            return QString::fromStdString(record.value(version).toString());
-    }
-    return {};
+    const int index = record.fieldIndex(name);
+    return index < 0 ? QString() : QString::fromStdString(record.value(index).toString());
 }
 
 } // namespace
@@ -331,16 +321,27 @@ void TShowdovarn_edit::SetMode(Mode mode)
     setWindowTitle(title);
 }
 
-void TShowdovarn_edit::LoadRecord()
+bool TShowdovarn_edit::LoadRecord()
 {
     if (FMode == ModeAdd)
-        return;
-    const Answer answer = ReadAnnouncement(FOrigIsin, FOrigSclb, FOrigWyrq);
+        return true;
+    const Answer answer = ReadAnnouncement(FOrigIsin, FOrigSclb, FOrigWyrq, FOrigClbz);
     if (!answer.hasRows())
-        return;
+        return true;
     ym::ado::RecordSet &record = *answer.records;
-    FOrigVersion = RowVersion(record, FOrigClbz);
+    // The whole key names one record. Should the answer ever hold more, no row of it
+    // may stand for the record: shown or saved, it could be another one's values.
+    if (record.recordCount() > 1) {
+        ymMsgBox(QStringLiteral("服务器对该记录的键（市场代码 %1，市场类别 %2，违约日期 %3，"
+                                "处理标志 %4）返回了 %5 条记录，无法确定要%6的记录。")
+                     .arg(FOrigIsin, FOrigSclb, ymDateToStr(FOrigWyrq), FOrigClbz)
+                     .arg(record.recordCount())
+                     .arg(FMode == ModeView ? QStringLiteral("查看") : QStringLiteral("编辑")),
+                 Caption::Item, MsgBoxFlags::Warning);
+        return false;
+    }
     record.moveFirst();
+    FOrigVersion = fieldText(record, "L_BBH");
 
     const int cxwy = record.fieldIndex("D_CXWY");
     const ym::Variant withdrawn = cxwy < 0 ? ym::Variant() : record.value(cxwy);
@@ -362,6 +363,7 @@ void TShowdovarn_edit::LoadRecord()
          "D_WYRQ",       "VC_WYJD", "EN_YFBXJE", "EN_YFLXJE", "EN_YFBJJE", "EN_SJJE",
          "EN_LXJE",      "EN_BJJE", "EN_EWBCJE", "VC_DBJGBH", "L_sfwy",    "VC_FZRWYYY",
          "VC_DBJGBLYYY", "VC_BZ",   "L_SFZTGZ"});
+    return true;
 }
 
 void TShowdovarn_edit::FormShow()
@@ -411,10 +413,7 @@ void TShowdovarn_edit::cbbscdmChange()
         return;
     ym::ado::RecordSet &bond = *answer.records;
     bond.moveFirst();
-    const auto field = [&bond](const char *name) {
-        const int index = bond.fieldIndex(name);
-        return index < 0 ? QString() : QString::fromStdString(bond.value(index).toString());
-    };
+    const auto field = [&bond](const char *name) { return fieldText(bond, name); };
     cbbZqmc->setText(field("vc_zqjc"));
     const QString unit = field("vc_jsbz");
     for (ym::dlg::TEdit *box : cbbjsbz)
@@ -423,12 +422,67 @@ void TShowdovarn_edit::cbbscdmChange()
     cbbZqdm->setText(field("vc_zqdm"));
 }
 
+std::vector<TShowdovarn_edit::Doubt> TShowdovarn_edit::Doubts() const
+{
+    std::vector<Doubt> doubts;
+    const QDate earliest(1990, 1, 1);
+    const QDate latest = ymToQDateTime(GetAccountDate()).date().addYears(1);
+    const auto caption = [this](const QWidget *box) {
+        for (const QLabel *label : findChildren<QLabel *>())
+            if (label->buddy() == box)
+                return label->text().remove(QChar(0xFF0A)); // the ＊ of a required box
+        return QString();
+    };
+    const auto day = [](const TymfDateTimePicker *box) { return box->ToQDateTime().date(); };
+    const auto dayText = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+
+    std::vector<TymfDateTimePicker *> dates{dtprq, dtpfbrq, dtpwyrq};
+    if (dtpcxwy->Checked())
+        dates.push_back(dtpcxwy);
+    for (TymfDateTimePicker *box : dates) {
+        if (day(box) < earliest)
+            doubts.push_back(
+                {box, QStringLiteral("%1 %2 早于 1990 年").arg(caption(box), dayText(day(box)))});
+        else if (day(box) > latest)
+            doubts.push_back({box, QStringLiteral("%1 %2 晚于一年之后（%3）")
+                                       .arg(caption(box), dayText(day(box)), dayText(latest))});
+    }
+    if (dtpcxwy->Checked() && day(dtpcxwy) < day(dtpwyrq))
+        doubts.push_back({dtpcxwy, QStringLiteral("%1 %2 早于%3 %4")
+                                       .arg(caption(dtpcxwy), dayText(day(dtpcxwy)),
+                                            caption(dtpwyrq), dayText(day(dtpwyrq)))});
+
+    // Each part against its total.
+    const std::pair<ym::ui::TCurrencyEdit *, ym::ui::TCurrencyEdit *> parts[] = {
+        {edtqzyflx, edtyfbx}, {edtqzyfbj, edtyfbx}, {edtqzlxje, edtsjje}, {edtqzbjje, edtsjje}};
+    for (const auto &[part, total] : parts) {
+        if (part->Value() > total->Value())
+            doubts.push_back(
+                {part, QStringLiteral("%1 %2 大于%3 %4")
+                           .arg(caption(part), part->text(), caption(total), total->text())});
+    }
+    return doubts;
+}
+
 void TShowdovarn_edit::BBtnOKClick()
 {
     if (cbbscdm->ItemIndex() < 0) {
         ymMsgBox(QStringLiteral("请选择市场代码"), QStringLiteral("提示"), MsgBoxFlags::Warning);
         cbbscdm->setFocus();
         return;
+    }
+    if (const std::vector<Doubt> doubts = Doubts(); !doubts.empty()) {
+        QStringList lines;
+        for (const Doubt &doubt : doubts)
+            lines << QStringLiteral("· ") + doubt.text;
+        if (ymMsgBox(QStringLiteral("以下数据可能有误：\n%1\n\n仍要保存吗？")
+                         .arg(lines.join(QLatin1Char('\n'))),
+                     QStringLiteral("请核对数据"),
+                     MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo |
+                         MsgBoxFlags::DefaultButton2) != MsgBoxAnswer::Yes) {
+            doubts.front().box->setFocus();
+            return;
+        }
     }
     if (SaveRecord() >= 0)
         done(ym::dlg::ModalOk);
@@ -510,7 +564,8 @@ int runDialog(TShowdovarn_edit::Mode mode, const Prepare &prepare, ym::Variant *
     auto dialog = ym::dlg::TBaseDialogForm::Create<TShowdovarn_edit>();
     prepare(*dialog);
     dialog->SetMode(mode);
-    dialog->LoadRecord();
+    if (!dialog->LoadRecord())
+        return ym::dlg::ModalCancel;
     if (mode != TShowdovarn_edit::ModeView)
         ym::dlg::TBaseDialogForm::SetControlsReadOnly(
             {dialog->cbbZqmc, dialog->cbbZqdm, dialog->cbbSc}, true);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -81,8 +82,10 @@ public:
 
     void SetMode(Mode mode);
     Mode GetMode() const { return FMode; }
-    // Reads the row with ymDovarn_Item into the boxes (nothing in add mode).
-    void LoadRecord();
+    // Reads the row with ymDovarn_Item by its whole key into the boxes (nothing in
+    // add mode). False, after saying so, when the answer holds more than one record:
+    // the dialog then must not open.
+    bool LoadRecord();
     // Runs the add or edit method with the save document; answers its status (-1 in
     // view mode, where nothing is sent).
     std::int32_t SaveRecord();
@@ -95,6 +98,17 @@ public:
 
     void BBtnOKClick();
     void cbbscdmChange();
+
+    // An entry the server takes but that is unlikely to be meant: a date before 1990
+    // or more than a year after the account date, a withdrawal before the default, a
+    // part ("其中") larger than its total. OK asks about them (是/否, 否 the default)
+    // naming each field and its values; 否 keeps the dialog open on the first one.
+    struct Doubt
+    {
+        QWidget *box;
+        QString text;
+    };
+    std::vector<Doubt> Doubts() const;
 
     // Cancel (the button, Escape, the title bar) with entries changed since the
     // dialog showed asks "放弃所做的修改吗？", 否 the default: a slip keeps them.

@@ -1,5 +1,6 @@
 #include "app/callcommand.h"
 
+#include "app/database/hostdatabase.h"
 #include "app/servedbackend.h"
 #include "app/useridentity.h"
 
@@ -178,7 +179,7 @@ int callCommand(const QStringList &arguments, std::istream &in, std::ostream &ou
 
     QString openError;
     const std::unique_ptr<ym::server::Server> server =
-        ym::server::Server::open(options->config, &openError);
+        OpenHostDatabase(options->config, &openError);
     if (!server) {
         out << "status=" << ym::server::Status::DatabaseError << "\n"
             << "error=" << oneLine(openError.toStdString()) << "\n";

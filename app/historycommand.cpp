@@ -1,6 +1,7 @@
 #include "app/historycommand.h"
 
 #include "app/commanddate.h"
+#include "app/database/hostdatabase.h"
 #include "app/useridentity.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
@@ -162,8 +163,7 @@ int historyCommand(const QStringList &arguments, std::ostream &out, std::ostream
         return HistoryUsageError;
     }
     QString openError;
-    const std::unique_ptr<server::Server> server =
-        server::Server::open(options->config, &openError);
+    const std::unique_ptr<server::Server> server = OpenHostDatabase(options->config, &openError);
     if (!server) {
         err << "dovarn-host history: " << openError.toStdString() << "\n";
         return 1;

@@ -1,15 +1,18 @@
 #include "app/hostapplication.h"
 
 #include "app/columnsettings.h"
+#include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
 #include "app/hostlocale.h"
 #include "app/hostmainwindow.h"
 #include "app/hostmenus.h"
 #include "app/hostoptions.h"
+#include "app/hoststatusbar.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
 #include "app/servedbackend.h"
 #include "host/lib/inifile.h"
+#include "host/lib/msgbox.h"
 #include "host/server/pgconninfo.h"
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
@@ -175,7 +178,24 @@ int runHostWith(const QStringList &arguments)
     ui::KeepWindowsOnScreen();
     SetIniFilename(settingsFile());
 
-    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    // A database the host knew that is missing: the user may create an empty one in
+    // its place; without a screen to ask on, the host refuses.
+    bool asked = false;
+    CreateEmptyQuestion createEmpty;
+    if (canShowBoxes(options))
+        createEmpty = [&asked](const QString &text) {
+            asked = true;
+            return ymMsgBox(text + QStringLiteral("\n\n现在新建一个空数据库吗？"),
+                            QStringLiteral("数据库不存在"),
+                            MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo |
+                                MsgBoxFlags::DefaultButton2) == MsgBoxAnswer::Yes;
+        };
+    const std::unique_ptr<server::Server> server =
+        OpenHostDatabase(options.config, &error, createEmpty);
+    if (!server && asked) {
+        std::cerr << "dovarn-host: " << error.toStdString() << "\n";
+        return 1;
+    }
     if (!server)
         return fail(options, QStringLiteral("无法打开数据库：%1").arg(error));
     server->setCurrentUser(options.user);
@@ -199,8 +219,11 @@ int runHostWith(const QStringList &arguments)
             return 1;
         window = HostMainWindow::aroundModuleWindow(form);
     }
-    window->setWindowTitle(
-        HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
+    window->setWindowTitle(HostMainWindow::titleFor(
+        server->currentUser(), databaseLabel(options.config), server->isReadOnly()));
+    if (server->isReadOnly())
+        window->hostStatusBar()->showReadOnly(HostMainWindow::ReadOnlyMark,
+                                              QStringLiteral("数据库只能查看，不能修改"));
     window->menus().setAboutFacts({server->currentUser(), databaseDescription(options.config)});
     window->readSettings();
     if (options.listOnly)

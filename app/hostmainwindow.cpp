@@ -15,16 +15,6 @@
 
 namespace ym::app {
 
-QString HostSettingsOrganization()
-{
-    return QStringLiteral("dovarn");
-}
-
-QString HostSettingsApplication()
-{
-    return QStringLiteral("dovarn-host");
-}
-
 HostMainWindow::HostMainWindow(QWidget *content, const QString &settingsGroup, MarketChoice market,
                                ContentCommands commands, QWidget *parent)
     : QMainWindow(parent)
@@ -91,9 +81,10 @@ std::unique_ptr<HostMainWindow> HostMainWindow::aroundList(std::unique_ptr<ListH
         ContentCommands{action("actExcel"), nullptr, action("acRefresh")});
 }
 
-QString HostMainWindow::titleFor(const QString &user, const QString &database)
+QString HostMainWindow::titleFor(const QString &user, const QString &database, bool readOnly)
 {
-    return QStringLiteral("债券违约公告 — %1 @ %2").arg(user, database);
+    return QStringLiteral("债券违约公告 — %1 @ %2%3")
+        .arg(user, database, readOnly ? ReadOnlyMark : QString());
 }
 
 void HostMainWindow::readSettings()

@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/hostsettings.h"
+
 #include <functional>
 #include <memory>
 
@@ -25,11 +27,6 @@ class HostMenus;
 class HostStatusBar;
 class ListHostWindow;
 struct ContentCommands;
-
-// The user's settings of the host application (per user; on this platform
-// ~/.config/dovarn/dovarn-host.conf).
-QString HostSettingsOrganization();
-QString HostSettingsApplication();
 
 // The market box of the window inside: how its choice is read and set again.
 struct MarketChoice
@@ -53,7 +50,10 @@ public:
     static std::unique_ptr<HostMainWindow> aroundModuleWindow(QWidget *form);
     static std::unique_ptr<HostMainWindow> aroundList(std::unique_ptr<ListHostWindow> list);
 
-    static QString titleFor(const QString &user, const QString &database);
+    // The mark of a database that takes no changes, in the title and the status bar.
+    static inline const QString ReadOnlyMark = QStringLiteral("（只读）");
+    // "债券违约公告 — user @ database", the mark after a read-only database.
+    static QString titleFor(const QString &user, const QString &database, bool readOnly = false);
 
     QWidget *content() const { return m_content; }
     HostStatusBar *hostStatusBar() const { return m_statusBar; }

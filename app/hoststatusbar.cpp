@@ -44,11 +44,15 @@ HostStatusBar::HostStatusBar(QWidget *content, QWidget *parent)
     , m_content(content)
 {
     setObjectName(QStringLiteral("statusBar"));
+    m_readOnly = new QLabel(this);
+    m_readOnly->setObjectName(QStringLiteral("lblReadOnly"));
+    m_readOnly->hide();
     m_rows = new QLabel(this);
     m_rows->setObjectName(QStringLiteral("lblRows"));
     m_selection = new QLabel(this);
     m_selection->setObjectName(QStringLiteral("lblSelection"));
     // Permanent: a status tip shown on the left leaves the counts in place.
+    addPermanentWidget(m_readOnly);
     addPermanentWidget(m_rows);
     addPermanentWidget(m_selection);
     if (content) {
@@ -149,6 +153,13 @@ void HostStatusBar::updateCounts()
         selected = 1;
     m_rows->setText(QStringLiteral("显示 %1 行，共 %2 行").arg(shown).arg(qulonglong(loaded)));
     m_selection->setText(QStringLiteral("已选 %1 行").arg(open ? selected : 0));
+}
+
+void HostStatusBar::showReadOnly(const QString &mark, const QString &why)
+{
+    m_readOnly->setText(mark + why);
+    m_readOnly->setToolTip(why);
+    m_readOnly->show();
 }
 
 QString HostStatusBar::rowsText() const

@@ -36,6 +36,9 @@ public:
     // Looks again for the lists of the content and brings the counts up to date.
     void updateCounts();
 
+    // Shows, before the counts, that the database takes no changes.
+    void showReadOnly(const QString &mark, const QString &why);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -48,6 +51,7 @@ private:
 
     QPointer<QWidget> m_content;
     std::vector<QPointer<ui::TDBGridEh>> m_grids;
+    QLabel *m_readOnly = nullptr;
     QLabel *m_rows = nullptr;
     QLabel *m_selection = nullptr;
     bool m_updatePending = false;

@@ -1,6 +1,7 @@
 #include "app/reportcommands.h"
 
 #include "app/commanddate.h"
+#include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
@@ -198,7 +199,7 @@ int runReport(const ReportOptions &options)
     if (!appearance)
         return fail(error);
 
-    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    const std::unique_ptr<server::Server> server = OpenHostDatabase(options.config, &error);
     if (!server)
         return fail(QStringLiteral("无法打开数据库：%1").arg(error));
     server->setCurrentUser(options.user);

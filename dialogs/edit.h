@@ -19,6 +19,17 @@ public:
 
     QColor Color() const;
     void SetColor(const QColor &color);
+
+protected:
+    // A paste or a drop that would leave more text than the box takes (its
+    // maxLength) goes in not at all, with a short message naming the limit, rather
+    // than cut to fit without a word.
+    void keyPressEvent(QKeyEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool refusedAsTooLong(const QString &inserted);
+    QString caption() const;
 };
 
 } // namespace ym::dlg

@@ -41,6 +41,10 @@ using ui::TAction;
 namespace {
 
 const QString kLeafCaption = QStringLiteral("债券违约公告");
+// Why 新建, 编辑 and 删除 stay off on a read-only database.
+const QString kReadOnlyTip =
+    QStringLiteral("数据库是只读的（文件或所在文件夹不可写，或数据库设为只读），只能查看，"
+                   "不能新建、编辑或删除记录");
 // Wide enough for "yyyy-MM-dd" and the drop-down button in the CJK font.
 constexpr int kDateWidth = 104;
 
@@ -316,10 +320,12 @@ void TfrmDovarn::FormCreate()
     PrintAction->setPreview(true);
     PrintAction->setShortCut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // Every printed page says which market and default dates the list holds.
+    // The head describes the rows printed: the filter they were loaded with.
     PrintAction->OnGetHeadLine = [this] {
-        return report::ListHeadLine(cbbSc->currentText(), dtpBegin->ToQDateTime().date(),
-                                    dtpEnd->ToQDateTime().date());
+        const ListFilter shown = ShownFilter();
+        return report::ListHeadLine(shown.market, shown.from, shown.to);
     };
+    applyFilterBefore(*PrintAction);
     bindButton(btnPrint, PrintAction);
 
     ExportAction = new report::TRepExportExcel(this, QStringLiteral("actExportExcel"));
@@ -328,6 +334,7 @@ void TfrmDovarn::FormCreate()
     ExportAction->setImageIndex(9);
     ExportAction->setOpenAfterExport(true);
     ExportAction->setShownRowsOnly(true);
+    applyFilterBefore(*ExportAction);
     bindButton(btnExcel, ExportAction);
 
     if (FillDictItems(QStringLiteral("交易市场"), cbbSc) > 0) {
@@ -350,6 +357,8 @@ void TfrmDovarn::showEvent(QShowEvent *event)
 void TfrmDovarn::FormShow()
 {
     Panel1->hide(); // the navigation tree is never shown to the user
+    // A database stays read-only for the session: asked once, shown on every update.
+    m_databaseReadOnly = GetFormGrant(this).readOnly;
     BuildNavigation();
 }
 
@@ -515,11 +524,13 @@ void TfrmDovarn::installRules(TBaseListFrame &frame)
     };
     if (auto *excel = qobject_cast<TAction *>(frame.property("acExcel").value<QObject *>())) {
         excel->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
+        applyFilterBefore(*excel);
         excel->setImageIndex(btnExcel->property("ImageIndex").toInt());
     }
     auto *print = qobject_cast<TAction *>(frame.property("acPrint").value<QObject *>());
     if (print) {
         print->OnUpdate = [this](TAction &a) { ExportUpdate(a); };
+        applyFilterBefore(*print);
         print->setImageIndex(btnPrint->property("ImageIndex").toInt());
     }
     addPrintItem(frame, print ? print : PrintAction);
@@ -599,10 +610,16 @@ void TfrmDovarn::OpenUpdate(TAction &sender)
                       (!frame->MultiSelect() || frame->SelectedIDs()->Count() == 1));
 }
 
+void TfrmDovarn::explainReadOnly(TAction &action) const
+{
+    action.setToolTip(m_databaseReadOnly ? kReadOnlyTip : ui::GetShortHint(action.Hint()));
+}
+
 void TfrmDovarn::AddUpdate(TAction &sender)
 {
     sender.setEnabled(isCurrentFrameAction(sender) &&
                       (GetFormGrantFunc(this) & Grant::AddEdit) != 0);
+    explainReadOnly(sender);
 }
 
 void TfrmDovarn::EditUpdate(TAction &sender)
@@ -613,6 +630,7 @@ void TfrmDovarn::EditUpdate(TAction &sender)
     const bool single = !frame || !frame->MultiSelect() || frame->SelectedIDs()->Count() == 1;
     sender.setEnabled(selects.isArray() && !selects.array().empty() &&
                       selects.array()[0] == ym::Variant(1) && single);
+    explainReadOnly(sender);
 }
 
 void TfrmDovarn::DelUpdate(TAction &sender)
@@ -620,6 +638,7 @@ void TfrmDovarn::DelUpdate(TAction &sender)
     ym::Variant selects;
     CheckMultiSelectAction(CurrentFrame(), selects, QStringLiteral("delete"));
     sender.setEnabled(!selects.isNull());
+    explainReadOnly(sender);
 }
 
 void TfrmDovarn::ExportUpdate(TAction &sender)
@@ -637,11 +656,52 @@ bool TfrmDovarn::GetListParamsCallback(void *window, QString &params)
     return static_cast<TfrmDovarn *>(window)->GetListParams(params);
 }
 
+const void *TfrmDovarn::currentRecords() const
+{
+    const TBaseListFrame *frame = CurrentFrame();
+    const ui::TADODataSet *dataSet = frame && frame->dsData ? frame->dsData->DataSet() : nullptr;
+    return dataSet ? dataSet->Recordset().get() : nullptr;
+}
+
+void TfrmDovarn::settleShownFilter()
+{
+    // A load replaces the record set; one that failed keeps it.
+    if (currentRecords() == m_recordsAtAsk)
+        return;
+    m_shownFilter = m_askedFilter;
+    m_recordsAtAsk = currentRecords();
+}
+
+TfrmDovarn::ListFilter TfrmDovarn::ShownFilter()
+{
+    settleShownFilter();
+    return m_shownFilter;
+}
+
+void TfrmDovarn::ApplyPendingFilter()
+{
+    dtpBegin->CommitPending();
+    dtpEnd->CommitPending();
+}
+
+void TfrmDovarn::applyFilterBefore(TAction &action)
+{
+    action.OnExecute = [this, command = action.OnExecute](TAction &sender) {
+        ApplyPendingFilter();
+        if (command)
+            command(sender);
+    };
+}
+
 bool TfrmDovarn::GetListParams(QString &params)
 {
     TYwlbNode *leaf = SelectedLeaf();
     if (!leaf)
         return false; // nothing is selected: there is no list to fetch for
+    settleShownFilter();
+    m_askedFilter = {cbbSc->currentText(), dtpBegin->ToQDateTime().date(),
+                     dtpEnd->ToQDateTime().date()};
+    m_recordsAtAsk = currentRecords();
     TXMLOperator document(params.isEmpty() ? QStringLiteral("<param/>") : params);
     document.SetElement(QString(), {"ywlb", "Sclb", "dtpBegin", "dtpEnd"},
                         {ym::Variant(leaf->Ywlb), GetVarValue(cbbSc->GetValue()),

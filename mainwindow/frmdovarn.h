@@ -17,6 +17,7 @@
 // The navigation tree is kept hidden: for the user the window opens on its one
 // list, but the tree still decides which list frame is current.
 
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -142,6 +143,20 @@ public:
 
     // --- filter bar
     void ApplyCodeFilter();
+    // Reports the change a date box still holds back (the list then reloads), so that
+    // a command acts on the rows of the filter the window shows. Export and print
+    // run it first.
+    void ApplyPendingFilter();
+    // The market and default dates of the rows the list holds: those of its last
+    // load that replaced the rows (a failed load leaves the earlier rows, and so the
+    // earlier filter). Reports describe their rows by it.
+    struct ListFilter
+    {
+        QString market; // as the market box shows it
+        QDate from;
+        QDate to;
+    };
+    ListFilter ShownFilter();
     void CheckMultiSelectAction(QObject *sender, ym::Variant &selects, const QString &act);
 
     // --- enable rules (the frame's actions' update handlers)
@@ -179,8 +194,20 @@ private:
     bool frameReady(const listframe::TBaseListFrame &frame) const;
     bool isCurrentFrameAction(const ui::TAction &action) const;
 
+    // The tool tip of a command that changes records: why it is off on a read-only
+    // database, its own hint otherwise.
+    void explainReadOnly(ui::TAction &action) const;
+    // Runs ApplyPendingFilter before the action's own command.
+    void applyFilterBefore(ui::TAction &action);
+    const void *currentRecords() const;
+    void settleShownFilter();
+
+    ListFilter m_askedFilter;             // what the last load asked for
+    ListFilter m_shownFilter;             // what the rows are
+    const void *m_recordsAtAsk = nullptr; // the rows the last load was to replace
     TYwlbNode *m_firstLeaf = nullptr;
     bool m_shown = false;
+    bool m_databaseReadOnly = false;
     bool m_destroying = false;
     // The buttons' own pictures, shown while a bound action has none.
     std::vector<QPointer<QToolButton>> m_buttons;

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScopeGuard>
 
 #include <functional>
 
@@ -32,32 +31,62 @@ bool showsTime(const QString &format)
 
 const QString BlankFormat = QStringLiteral("'");
 
-// The date field. It tells its box whether a change comes from a key that types
-// into the text (a digit on the way to a date) and when such a key has completed a
-// whole date; everything else (the arrows, the wheel, the calendar) is no typing.
+// The date field. Two things it does beyond Qt's own field, so that what is typed
+// is the date that comes out:
+// - digits typed over a selection that spans sections (the whole text selected)
+//   start a new date at its first section, as they would in any text box; Qt's
+//   field would drop them into no section and keep the old year;
+// - a section filled to its last digit moves on to the next one by itself, so a
+//   separator typed right after that ("2026-12-31") is already done and skips
+//   nothing more.
+// It tells its box of every key that edits the text (OnTextKey).
 class DateEdit final : public QDateTimeEdit
 {
 public:
     using QDateTimeEdit::QDateTimeEdit;
 
-    bool Typing() const { return m_typing; }
-    std::function<void()> OnWholeDateTyped;
+    std::function<void()> OnTextKey;
+
+    // The text is a whole date in the display format: every section full, valid.
+    bool ShowsWholeDate() const
+    {
+        const QString text = lineEdit()->text();
+        const QDateTime typed = locale().toDateTime(text, displayFormat());
+        return typed.isValid() && locale().toString(typed, displayFormat()) == text;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        const bool typing = typesText(*event);
-        {
-            m_typing = typing;
-            const auto done = qScopeGuard([this] { m_typing = false; });
-            QDateTimeEdit::keyPressEvent(event);
+        const QString text = event->text();
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool digit = plain && text.size() == 1 && text.front().isDigit();
+        if (digit && selectionSpansSections())
+            setSelectedSection(sectionAt(0));
+        if (m_sectionJustFilled && plain && text.size() == 1 && separatorBeforeCaret(text)) {
+            m_sectionJustFilled = false;
+            event->accept();
+            return;
         }
-        if (typing && wholeDateTyped() && OnWholeDateTyped)
-            OnWholeDateTyped();
+        const Section before = currentSection();
+        // A typed separator moves to the next section through focusNextPrevChild;
+        // only Tab and Backtab leave the box.
+        m_keyStepsSections = event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab;
+        QDateTimeEdit::keyPressEvent(event);
+        m_keyStepsSections = false;
+        m_sectionJustFilled = digit && currentSection() != before;
+        if (OnTextKey && editsText(*event))
+            OnTextKey();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_sectionJustFilled = false;
+        QDateTimeEdit::focusOutEvent(event);
     }
 
 private:
-    static bool typesText(const QKeyEvent &event)
+    static bool editsText(const QKeyEvent &event)
     {
         if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete ||
             event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut))
@@ -67,18 +96,22 @@ private:
                !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     }
 
-    // The caret is behind the last character and the text is a whole date in the
-    // display format (no section left short).
-    bool wholeDateTyped() const
+    bool selectionSpansSections() const
     {
-        const QString text = lineEdit()->text();
-        if (lineEdit()->cursorPosition() != text.size())
-            return false;
-        const QDateTime typed = locale().toDateTime(text, displayFormat());
-        return typed.isValid() && locale().toString(typed, displayFormat()) == text;
+        return lineEdit()->selectedText().size() > sectionText(currentSection()).size();
     }
 
-    bool m_typing = false;
+    // The caret stands right behind this very separator (at a section's start).
+    bool separatorBeforeCaret(const QString &typed) const
+    {
+        const int caret = lineEdit()->cursorPosition();
+        const QString shown = lineEdit()->text();
+        return !typed.front().isDigit() && caret > 0 && caret <= shown.size() &&
+               shown.at(caret - 1) == typed.front();
+    }
+
+    bool m_sectionJustFilled = false;
+    bool m_keyStepsSections = false; // inside a key other than Tab
 
 protected:
     // One Tab leaves the box, as it leaves any other field. Within the box Left and
@@ -86,7 +119,8 @@ protected:
     // replaces it), and a typed separator ends a section.
     bool focusNextPrevChild(bool next) override
     {
-        return QAbstractSpinBox::focusNextPrevChild(next);
+        return m_keyStepsSections ? QDateTimeEdit::focusNextPrevChild(next)
+                                  : QAbstractSpinBox::focusNextPrevChild(next);
     }
     bool event(QEvent *event) override
     {
@@ -137,17 +171,27 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
     m_reported = m_value;
     showValue();
 
-    auto *edit = static_cast<DateEdit *>(m_edit);
-    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this, edit](const QDateTime &shown) {
+    // Every edit (a key, a step, a paste) waits for the next: the change is reported
+    // once the user pauses on a whole date, not for each date on the way.
+    m_pendingReport.setSingleShot(true);
+    m_pendingReport.setInterval(ChangeDelayMs);
+    connect(&m_pendingReport, &QTimer::timeout, this, [this] {
+        if (static_cast<DateEdit *>(m_edit)->ShowsWholeDate())
+            reportIfChanged();
+    });
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &shown) {
         if (m_updating != 0)
             return;
         userEdited(shown);
-        if (!edit->Typing() && !calendarOpen())
-            reportIfChanged();
+        if (!calendarOpen())
+            m_pendingReport.start();
     });
-    edit->OnWholeDateTyped = [this] { reportIfChanged(); };
-    // Enter, and the focus leaving the field, finish a date typed in part.
-    connect(m_edit, &QAbstractSpinBox::editingFinished, this, [this] { reportIfChanged(); });
+    static_cast<DateEdit *>(m_edit)->OnTextKey = [this] {
+        if (m_pendingReport.isActive())
+            m_pendingReport.start();
+    };
+    // Enter, and the focus leaving the field, finish a date typed in part at once.
+    connect(m_edit, &QAbstractSpinBox::editingFinished, this, [this] { CommitPending(); });
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
         if (m_updating != 0)
             return;
@@ -155,6 +199,14 @@ TymfCommonCalendar::TymfCommonCalendar(QWidget *parent)
         updateLook();
         change();
     });
+}
+
+TymfCommonCalendar::~TymfCommonCalendar()
+{
+    // The field still signals while it goes (it loses the focus), when this box is
+    // no box any more.
+    m_edit->disconnect(this);
+    static_cast<DateEdit *>(m_edit)->OnTextKey = nullptr;
 }
 
 void TymfCommonCalendar::SetReadOnly(bool readOnly)
@@ -167,8 +219,10 @@ void TymfCommonCalendar::SetReadOnly(bool readOnly)
 
 bool TymfCommonCalendar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_calendarPopup && event->type() == QEvent::Hide)
+    if (watched == m_calendarPopup && event->type() == QEvent::Hide) {
+        m_pendingReport.stop();
         reportIfChanged();
+    }
     // Read-only: the tick ignores the mouse and the keyboard.
     if (watched == m_check && m_readOnly) {
         switch (event->type()) {
@@ -203,9 +257,19 @@ QDateTime TymfCommonCalendar::ToQDateTime() const
 
 void TymfCommonCalendar::SetDateTime(ym::DateTime value)
 {
+    m_pendingReport.stop();
     m_value = value;
     m_reported = value;
     showValue();
+}
+
+void TymfCommonCalendar::CommitPending()
+{
+    // A date typed in part is completed the way the field completes it on Enter.
+    if (!static_cast<DateEdit *>(m_edit)->ShowsWholeDate())
+        m_edit->interpretText();
+    m_pendingReport.stop();
+    reportIfChanged();
 }
 
 void TymfCommonCalendar::SetDateTime(const QDateTime &value)

@@ -7,12 +7,19 @@
 // its format shows only the date. Unticked, the date is greyed and cannot be edited
 // until the box is ticked again. SetFormat takes a Qt display format; the empty
 // text restores the short date "yyyy-MM-dd", and "'" (a lone quote) makes the field
-// show nothing while it keeps its value. OnChange runs when the user changes the
-// tick, and when the user has finished a new date: a whole date typed (its last
-// digit), a partial one left with Enter or the focus, a step with the arrow keys
-// or the wheel, a day picked in the drop-down calendar. The digits on the way, and
-// moving about in the open calendar, report nothing, so a handler never acts on a
-// date the user did not mean. Setting the date or the tick from code raises none.
+// show nothing while it keeps its value.
+//
+// The box's date is what it shows: a whole, valid date counts however it came —
+// typed digit by digit, pasted, typed over a selection (a whole date typed over the
+// selected box gives exactly that date), stepped with the arrow keys or the wheel,
+// picked in the drop-down calendar. OnChange runs when the user changes the tick at
+// once, and for a new date once the user pauses on it (ChangeDelayMs after the last
+// key or step; at once for a day picked in the calendar, for Enter and for the
+// focus leaving, which also complete a date typed in part). So a handler that
+// reloads acts once per date the user meant, never for each digit on the way (year
+// 2, 20, 202 …) nor for moving about in the open calendar. CommitPending reports a
+// change still waiting, for a command that must act on what the box shows now.
+// Setting the date or the tick from code raises none.
 //
 // TymfDateTimePicker is the picker forms place; TymfMonthCalendar a month calendar
 // with the same value setter.
@@ -23,6 +30,7 @@
 #include <QCalendarWidget>
 #include <QColor>
 #include <QDateTime>
+#include <QTimer>
 #include <QWidget>
 
 class QCheckBox;
@@ -36,6 +44,7 @@ class TymfCommonCalendar : public QWidget
     Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 public:
     explicit TymfCommonCalendar(QWidget *parent = nullptr);
+    ~TymfCommonCalendar() override;
 
     // Read-only: the user can neither edit the date nor toggle the tick.
     bool ReadOnly() const { return m_readOnly; }
@@ -55,6 +64,11 @@ public:
     void SetChecked(bool checked);
     bool ShowCheckbox() const { return m_showCheckbox; }
     void SetShowCheckbox(bool show);
+
+    // How long a new date waits for the next key or step before it is reported.
+    static constexpr int ChangeDelayMs = 300;
+    // Reports now a change the box still holds back (completing a date typed in part).
+    void CommitPending();
 
     QString Format() const { return m_format; }
     void SetFormat(const QString &format);
@@ -91,6 +105,7 @@ private:
     bool m_checked = true;
     bool m_showCheckbox = false;
     int m_updating = 0;
+    QTimer m_pendingReport;
 };
 
 class TymfDateTimePicker final : public TymfCommonCalendar

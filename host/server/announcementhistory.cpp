@@ -1,7 +1,7 @@
-// The change history as answers: one record's (ymDovarn_History, by the read key
-// ymDovarn_Item takes) and a period's (ymDovarn_HistoryList). One row per changed
-// field, newest change first, fields in the list's order. Reading needs no right
-// beyond reading the list.
+// The change history as answers: one record's (ymDovarn_History, by the key
+// ymDovarn_Item takes, with or without the processing flag) and a period's (ymDovarn_HistoryList).
+// One row per changed field, newest change first, fields in the list's order. Reading needs no
+// right beyond reading the list.
 
 #include "host/server/connection.h"
 #include "host/server/methoderror.h"
@@ -24,6 +24,7 @@ namespace {
 const Field kIsin{"VC_ISIN", "市场代码"};
 const Field kSclb{"l_SCLB", "市场类别"};
 const Field kWyrq{"D_WYRQ", "违约日期"};
+const Field kClbz{"L_CLBZ", "处理标志"};
 const Field kBegin{"dtpBegin", "起始日期"};
 const Field kEnd{"dtpEnd", "截止日期"};
 
@@ -76,18 +77,28 @@ Answer announcementHistory(Session &session, const ParamDocument &params)
     const std::int32_t sclb = readInteger(params, kSclb);
     requireMarket(session, sclb, kSclb);
     const QString wyrq = dateText(readDate(params, kWyrq));
+    // With the processing flag only that record's history: the hand-made and the
+    // automatic record of the same bond and day are two records.
+    const bool byFlag = params.has(kClbz.attribute);
+    const int clbz = byFlag ? readChoice(params, kClbz, {1, 2}) : 0;
 
     // The whole history of every record that holds the key now or held it once
     // (deleted or moved to another key since), also of what it did under other keys.
     QSqlQuery query = session.connection.prepare(
-        YM_HISTORY_SELECT
-        "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND "
-        "L_SCLB = ? AND D_WYRQ = ? UNION SELECT ANN_ID FROM dovarn_history WHERE VC_ISIN = ? "
-        "AND L_SCLB = ? AND D_WYRQ = ?)" YM_HISTORY_ORDER);
+        byFlag ? YM_HISTORY_SELECT
+            "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND "
+            "L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? UNION SELECT ANN_ID FROM dovarn_history "
+            "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ?)" YM_HISTORY_ORDER
+               : YM_HISTORY_SELECT
+            "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND "
+            "L_SCLB = ? AND D_WYRQ = ? UNION SELECT ANN_ID FROM dovarn_history WHERE VC_ISIN = ? "
+            "AND L_SCLB = ? AND D_WYRQ = ?)" YM_HISTORY_ORDER);
     for (int i = 0; i < 2; ++i) {
         query.addBindValue(isin);
         query.addBindValue(sclb);
         query.addBindValue(wyrq);
+        if (byFlag)
+            query.addBindValue(clbz);
     }
     exec(query);
     return Answer{0, historyAnswer(session, query), {}};

@@ -334,14 +334,19 @@ Answer announcementItem(Session &session, const ParamDocument &params)
     requireMarket(session, sclb, kSclb);
     const DateTime wyrq = readDate(params, kWyrq);
 
-    const SqlParam bound[] = {isin, std::int64_t{sclb}, formatDate(wyrq)};
-    return Answer{0,
-                  answerRowsNative(session.connection,
-                                   "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
-                                   "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
-                                   "ORDER BY L_CLBZ",
-                                   bound, kItemFields),
-                  {}};
+    // A hand-made and an automatic record may share the other key fields: with the
+    // processing flag the answer is that one record. Without it (callers that send
+    // the older document) both come, the manual one first.
+    std::vector<SqlParam> bound{isin, std::int64_t{sclb}, formatDate(wyrq)};
+    const bool byFlag = params.has(kClbz.attribute);
+    if (byFlag)
+        bound.emplace_back(std::int64_t{readClbz(params)});
+    const char *sql = byFlag ? "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                               "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ?"
+                             : "SELECT " YM_ANNOUNCEMENT_ANSWER " FROM dovarn_announcement "
+                               "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? "
+                               "ORDER BY L_CLBZ";
+    return Answer{0, answerRowsNative(session.connection, sql, bound, kItemFields), {}};
 }
 
 Answer announcementAdd(Session &session, const ParamDocument &params)

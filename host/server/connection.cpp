@@ -5,6 +5,7 @@
 #include "host/server/privatefiles.h"
 #include "host/server/servererrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -58,6 +59,7 @@ bool Connection::openSqlite(const ServerConfig &config, QString *error)
     }
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
+    m_path = info.absoluteFilePath();
     m_newFile = !info.exists();
     if (m_newFile) {
         // Private from the start: SQLite gives its journal files the database's mode.
@@ -135,7 +137,31 @@ bool Connection::openPostgres(const ServerConfig &config, QString *error)
         return false;
     }
     run("SET client_encoding TO 'UTF8'");
+    // A database set read-only, or a standby server, takes no writes at all.
+    QSqlQuery readOnly(m_db);
+    if (readOnly.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) &&
+        readOnly.next())
+        m_readOnly = readOnly.value(0).toString() == u"on";
     return true;
+}
+
+void Connection::noteFileIdentity()
+{
+    if (m_dialect == Dialect::SQLite)
+        m_identity = os::fileIdentity(m_path.toStdString());
+}
+
+QString Connection::fileChangedReason() const
+{
+    if (m_dialect != Dialect::SQLite || !m_identity)
+        return {};
+    const std::optional<os::FileIdentity> now = os::fileIdentity(m_path.toStdString());
+    if (now == m_identity)
+        return {};
+    return QStringLiteral("数据库文件 %1 %2，本次修改没有保存（否则会写进一个已不在该位置的文件）。"
+                          "请关闭程序，把数据库文件恢复到原处（例如从备份恢复）后重新打开。")
+        .arg(QDir::toNativeSeparators(m_path),
+             now ? QStringLiteral("已被替换为另一个文件") : QStringLiteral("已被删除或移走"));
 }
 
 std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString *error)

@@ -5,12 +5,14 @@
 // places where SQLite and PostgreSQL need different statements.
 
 #include "host/server/server.h"
+#include "platform/os/fileidentity.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class QSqlError;
@@ -35,9 +37,19 @@ public:
     Dialect dialect() const { return m_dialect; }
     // SQLite: whether the file did not exist before this connection made it.
     bool isNewFile() const { return m_newFile; }
-    // SQLite: whether the file, its folder or its volume cannot be written, so
-    // the connection only reads.
+    // Whether the connection only reads. SQLite: the file, its folder or its volume
+    // cannot be written. PostgreSQL: the database is set read-only (or the server
+    // is a standby).
     bool isReadOnly() const { return m_readOnly; }
+
+    // SQLite: takes note of which file the database is (once it exists on disk), so
+    // that a write can tell when the path has come to name no file or another one.
+    void noteFileIdentity();
+    // SQLite: why nothing may be written any more: the file the connection holds was
+    // deleted, moved away or replaced since it was opened, so a write would go into
+    // a file nobody will open again. Empty while the path still names that file (and
+    // always on PostgreSQL).
+    QString fileChangedReason() const;
 
     // A statement prepared on this connection; throws MethodError(DatabaseError).
     QSqlQuery prepare(const char *sql);
@@ -59,6 +71,8 @@ private:
     QSqlDatabase m_db;
     bool m_newFile = false;
     bool m_readOnly = false;
+    QString m_path; // SQLite: the database file, absolute
+    std::optional<os::FileIdentity> m_identity;
     std::unordered_map<const char *, QSqlQuery> m_kept;
 };
 

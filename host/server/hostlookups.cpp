@@ -55,10 +55,15 @@ Answer hostDatabaseDate(Session &session, const ParamDocument &)
 Answer hostUserRights(Session &session, const ParamDocument &params)
 {
     const std::string module = readText(params, kModuleName, 50, false);
-    static constexpr std::array<OutField, 1> fields{{{"RIGHTS", Kind::Int}}};
+    // On a read-only database nobody may change anything, whatever the user's
+    // rights; READONLY says why, for the window to show.
+    static constexpr std::array<OutField, 2> fields{
+        {{"RIGHTS", Kind::Int}, {"READONLY", Kind::Int}}};
     ado::RecordSetBuilder builder(fieldDefs(fields));
     builder.appendRow();
-    builder.setInt(0, userRights(session, QString::fromStdString(module)));
+    const bool readOnly = session.connection.isReadOnly();
+    builder.setInt(0, readOnly ? 0 : userRights(session, QString::fromStdString(module)));
+    builder.setInt(1, readOnly ? 1 : 0);
     return Answer{0, ado::writeRowsetXml(*builder.finish()), {}};
 }
 

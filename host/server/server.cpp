@@ -52,6 +52,7 @@ std::unique_ptr<Server> Server::open(const ServerConfig &config, QString *error)
             const int before = migrate(connection, sample);
             if (before == 0 && !config.creator.isEmpty())
                 addCreator(connection, config.creator);
+            connection.noteFileIdentity(); // the file exists now, also a new one
             return std::unique_ptr<Server>(new Server(std::move(impl)));
         } catch (const std::exception &e) {
             reason = QStringLiteral("无法建立数据库结构：%1").arg(QString::fromStdString(e.what()));
@@ -86,6 +87,11 @@ bool Server::isPostgres() const
     return m_impl->connection->dialect() == Dialect::PostgreSQL;
 }
 
+bool Server::isReadOnly() const
+{
+    return m_impl->connection->isReadOnly();
+}
+
 QString Server::currentUser() const
 {
     return m_impl->user;
@@ -96,8 +102,12 @@ Answer Server::call(std::string_view methodName, std::string_view params)
     const Method *method = findMethod(methodName);
     if (method == nullptr)
         return Answer{Status::UnknownMethod, {}, "未知的业务方法：" + std::string(methodName)};
-    if (method->kind == Transaction::Kind::Write && m_impl->connection->isReadOnly())
-        return Answer{Status::DatabaseError, {}, kReadOnlyText};
+    if (method->kind == Transaction::Kind::Write) {
+        if (m_impl->connection->isReadOnly())
+            return Answer{Status::DatabaseError, {}, kReadOnlyText};
+        if (const QString gone = m_impl->connection->fileChangedReason(); !gone.isEmpty())
+            return Answer{Status::DatabaseError, {}, gone.toStdString()};
+    }
     try {
         const ParamDocument document(params);
         Transaction transaction(*m_impl->connection, method->kind);

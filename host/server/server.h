@@ -92,6 +92,9 @@ public:
     void setCurrentUser(const QString &user);
     QString currentUser() const;
     bool isPostgres() const;
+    // Whether the database takes no changes (a file that cannot be written, a
+    // PostgreSQL database set read-only): every writing method is refused.
+    bool isReadOnly() const;
 
     Answer call(std::string_view method, std::string_view params);
 

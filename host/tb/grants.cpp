@@ -15,6 +15,11 @@ const char *const DefaultModule = "ymDovarn";
 
 int GetFormGrantFunc(QWidget *window)
 {
+    return GetFormGrant(window).rights;
+}
+
+FormGrant GetFormGrant(QWidget *window)
+{
     std::string module = DefaultModule;
     if (window != nullptr) {
         const QString named = window->property("ModuleName").toString();
@@ -29,11 +34,15 @@ int GetFormGrantFunc(QWidget *window)
     // Rights are asked on every idle update of the actions, so a failure shows no
     // message here: it means no rights rather than a guess.
     if (status < 0)
-        return 0;
+        return {};
     const ym::ado::RecordSetPtr records = XmlToRecordSet(result);
     if (!records || records->recordCount() == 0 || records->fieldIndex("RIGHTS") < 0)
-        return 0;
+        return {};
     records->moveFirst();
-    const ym::Variant rights = TpsADOData::GetFieldValue(*records, "RIGHTS");
-    return static_cast<int>(rights.toInt().value_or(0));
+    FormGrant grant;
+    grant.rights =
+        static_cast<int>(TpsADOData::GetFieldValue(*records, "RIGHTS").toInt().value_or(0));
+    if (records->fieldIndex("READONLY") >= 0)
+        grant.readOnly = TpsADOData::GetFieldValue(*records, "READONLY").toInt().value_or(0) != 0;
+    return grant;
 }

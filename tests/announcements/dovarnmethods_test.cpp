@@ -51,16 +51,17 @@ public:
 
 } // namespace
 
-TEST(DovarnDocuments, ItemCarriesTheReadKeyTrimmed)
+TEST(DovarnDocuments, ItemCarriesTheWholeKeyTrimmed)
 {
-    const auto root =
-        ReadRoot(ItemDocument(QStringLiteral(" XS0001 "), QStringLiteral("1 "), date(2024, 3, 15)));
+    const auto root = ReadRoot(ItemDocument(QStringLiteral(" XS0001 "), QStringLiteral("1 "),
+                                            date(2024, 3, 15), QStringLiteral("2")));
     ASSERT_TRUE(root.ok);
     EXPECT_EQ(root.name, "Params");
-    EXPECT_EQ(root.names(), (Names{"VC_ISIN", "l_SCLB", "D_WYRQ"}));
+    EXPECT_EQ(root.names(), (Names{"VC_ISIN", "l_SCLB", "D_WYRQ", "L_CLBZ"}));
     EXPECT_EQ(root["VC_ISIN"], "XS0001");
     EXPECT_EQ(root["l_SCLB"], "1");
     EXPECT_EQ(root["D_WYRQ"], "2024-03-15");
+    EXPECT_EQ(root["L_CLBZ"], "2");
 }
 
 TEST(DovarnDocuments, DeleteCarriesTheDeleteKeyOfTheNodeIdentifier)
@@ -234,7 +235,10 @@ TEST(DovarnFailures, EachMethodReportsUnderItsCaption)
     const ym::Variant key = nodeId("XS0001", 1, date(2024, 1, 1), {}, 1);
     const Case cases[] = {
         {"ymDovarn_Item",
-         [] { ReadAnnouncement(QStringLiteral("XS0001"), QStringLiteral("1"), date(2024, 1, 1)); },
+         [] {
+             ReadAnnouncement(QStringLiteral("XS0001"), QStringLiteral("1"), date(2024, 1, 1),
+                              QStringLiteral("1"));
+         },
          QStringLiteral("获取债券违约公告记录")},
         {"ymDovarn_Add", [] { AddAnnouncement(QStringLiteral("<param/>")); },
          QStringLiteral("新增数据")},
@@ -334,8 +338,10 @@ TEST(DovarnServer, ABatchDeleteStopsAtTheFirstFailure)
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("删除数据"));
     EXPECT_EQ(boxes.shown[0].flags, 48);
 
-    EXPECT_FALSE(ReadAnnouncement(bond.isin, bond.sclb, date(2018, 3, 1)).hasRows());
-    EXPECT_TRUE(ReadAnnouncement(bond.isin, bond.sclb, date(2018, 3, 3)).hasRows());
+    EXPECT_FALSE(
+        ReadAnnouncement(bond.isin, bond.sclb, date(2018, 3, 1), QStringLiteral("1")).hasRows());
+    EXPECT_TRUE(
+        ReadAnnouncement(bond.isin, bond.sclb, date(2018, 3, 3), QStringLiteral("1")).hasRows());
 }
 
 TEST(DovarnServer, ListAndItemReadTheRecordBack)
@@ -358,7 +364,7 @@ TEST(DovarnServer, ListAndItemReadTheRecordBack)
     EXPECT_EQ(rows.value("L_CLBZ").toInt(), Clbz::Manual);
     EXPECT_EQ(rows.value("VC_BZ").toString(), "列表");
 
-    Answer item = ReadAnnouncement(bond.isin, bond.sclb, date(2018, 5, 5));
+    Answer item = ReadAnnouncement(bond.isin, bond.sclb, date(2018, 5, 5), QStringLiteral("1"));
     ASSERT_TRUE(item.hasRows());
     item.records->moveFirst();
     EXPECT_EQ(QString::fromStdString(item.records->value("vc_zqjc").toString()), bond.name);

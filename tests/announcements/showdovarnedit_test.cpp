@@ -19,8 +19,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +104,13 @@ QString amountsText(TShowdovarn_edit &dialog)
     for (ym::ui::TCurrencyEdit *box : dialog.AmountBoxes())
         texts << QString::fromStdString(box->Value().toString());
     return texts.join(QLatin1Char('|'));
+}
+
+// Whether the focus is in the control (a date box's field, say).
+bool holdsFocus(const QWidget *control)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus == control || control->isAncestorOf(focus);
 }
 
 void saveGrab(QWidget &widget, const QString &name)
@@ -509,7 +518,8 @@ TEST_F(EditDialog, ChangingTheBondMarksTheKeyChange)
     EXPECT_EQ(sent["zqnm"], other.zqnm.toStdString());
 
     // The record moved to the other bond.
-    EXPECT_TRUE(ReadAnnouncement(other.isin, other.sclb, date(2019, 7, 1)).hasRows());
+    EXPECT_TRUE(
+        ReadAnnouncement(other.isin, other.sclb, date(2019, 7, 1), QStringLiteral("1")).hasRows());
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -614,6 +624,277 @@ TEST_F(EditDialog, AnEditOfARecordChangedMeanwhileIsRefusedAndKeepsTheEntries)
               QStringLiteral("他人的修改"));
 }
 
+// Entries the server takes but that are unlikely to be meant: OK asks about each,
+// naming the field and the values, 否 the default; 否 keeps the dialog open on the
+// field and saves nothing, 是 saves.
+TEST_F(EditDialog, UnlikelyEntriesAreQuestionedBeforeSaving)
+{
+    const QDate today = ymToQDateTime(GetAccountDate()).date();
+    const QString inTwoYears = today.addYears(2).toString(QStringLiteral("yyyy-MM-dd"));
+    const auto at = [](const QDate &d) { return ymFromQDateTime(QDateTime(d, QTime(0, 0))); };
+    const auto amount = [](const char *text) { return *ym::Decimal::parse(text); };
+    struct Case
+    {
+        const char *name;
+        std::function<void(TShowdovarn_edit &)> enter;
+        std::function<QWidget *(TShowdovarn_edit &)> box; // where the focus goes on 否
+        QString says;
+    };
+    const Case cases[] = {
+        {"a default date in 1899",
+         [&](TShowdovarn_edit &d) { d.dtpwyrq->SetDateTime(at(QDate(1899, 12, 30))); },
+         [](TShowdovarn_edit &d) { return d.dtpwyrq; },
+         QStringLiteral("违约日期 1899-12-30 早于 1990 年")},
+        {"a publication two years ahead",
+         [&](TShowdovarn_edit &d) { d.dtpfbrq->SetDateTime(at(today.addYears(2))); },
+         [](TShowdovarn_edit &d) { return d.dtpfbrq; },
+         QStringLiteral("信息发布日期 %1 晚于一年之后").arg(inTwoYears)},
+        {"a withdrawal before the default",
+         [&](TShowdovarn_edit &d) {
+             d.dtpwyrq->SetDateTime(at(QDate(2019, 6, 1)));
+             d.dtpcxwy->SetChecked(true);
+             d.dtpcxwy->SetDateTime(at(QDate(2019, 1, 1)));
+         },
+         [](TShowdovarn_edit &d) { return d.dtpcxwy; },
+         QStringLiteral("撤销违约日期 2019-01-01 早于违约日期 2019-06-01")},
+        {"interest payable above the total payable",
+         [&](TShowdovarn_edit &d) {
+             d.edtyfbx->SetValue(amount("1000"));
+             d.edtqzyflx->SetValue(amount("2000"));
+         },
+         [](TShowdovarn_edit &d) { return d.edtqzyflx; },
+         QStringLiteral("其中：应付利息额 2,000.0000 大于应付本息额 1,000.0000")},
+        {"principal involved above the amount involved",
+         [&](TShowdovarn_edit &d) { d.edtqzbjje->SetValue(amount("0.5")); },
+         [](TShowdovarn_edit &d) { return d.edtqzbjje; },
+         QStringLiteral("其中：本金金额 0.5000 大于涉及金额 0.0000")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxRecorder no(MsgBoxAnswer::No);
+        bool stayedOpen = false;
+        bool focused = false;
+        whileModal([&](TShowdovarn_edit &dialog) {
+            chooseBond(dialog, 1);
+            c.enter(dialog);
+            QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+            stayedOpen = dialog.isVisible();
+            focused = holdsFocus(c.box(dialog));
+        });
+        ym::Variant added;
+        EXPECT_FALSE(ShowAddDialog(added));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        ASSERT_EQ(no.shown.size(), 1u);
+        EXPECT_EQ(no.shown[0].caption, QStringLiteral("请核对数据"));
+        EXPECT_EQ(no.shown[0].flags,
+                  MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo | MsgBoxFlags::DefaultButton2);
+        EXPECT_TRUE(no.shown[0].text.contains(c.says)) << no.shown[0].text.toStdString();
+        EXPECT_TRUE(no.shown[0].text.endsWith(QStringLiteral("仍要保存吗？")));
+        EXPECT_TRUE(server.callsOf("ymDovarn_Add").empty());
+    }
+
+    // 是: the record as entered is saved.
+    MsgBoxRecorder yes(MsgBoxAnswer::Yes);
+    whileModal([&](TShowdovarn_edit &dialog) {
+        chooseBond(dialog, 1);
+        cases[0].enter(dialog);
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+    });
+    ym::Variant added;
+    EXPECT_TRUE(ShowAddDialog(added));
+    ASSERT_EQ(yes.shown.size(), 1u);
+    ASSERT_EQ(server.callsOf("ymDovarn_Add").size(), 1u);
+    EXPECT_EQ(ReadRoot(server.callsOf("ymDovarn_Add")[0].params)["D_WYRQ"], "1899-12-30");
+}
+
+// A paste longer than a box takes is refused whole, with the limit, not cut to fit.
+TEST_F(EditDialog, APasteLongerThanTheBoxTakesIsRefusedNamingTheLimit)
+{
+    whileModal([&](TShowdovarn_edit &dialog) {
+        dialog.cbbbz->setFocus();
+        typeText(dialog.cbbbz, QStringLiteral("已有"));
+        QApplication::clipboard()->setText(QString(3000, QChar(0x5B57)));
+        QTest::keyClick(dialog.cbbbz, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("已有"));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  QStringLiteral("粘贴的文字有 3000 个字符，“备注”最多 200 个字符，没有粘贴。"));
+
+        // What fits goes in, also over a selection that makes room.
+        QApplication::clipboard()->setText(QString(198, QChar(0x5B57)));
+        QTest::keyClick(dialog.cbbbz, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog.cbbbz->text().size(), 200);
+        dialog.cbbbz->selectAll();
+        QApplication::clipboard()->setText(QString(200, QChar(0x4E00)));
+        QTest::keyClick(dialog.cbbbz, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog.cbbbz->text(), QString(200, QChar(0x4E00)));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    });
+    ym::Variant added;
+    EXPECT_FALSE(ShowAddDialog(added));
+}
+
+// The database file deleted while the dialog is open: the save is refused with the
+// server's clear text, the dialog stays open with the entries, nothing is written.
+TEST_F(EditDialog, ASaveIntoADeletedDatabaseFileIsRefusedClearly)
+{
+    bool stayedOpen = false;
+    whileModal([&](TShowdovarn_edit &dialog) {
+        chooseBond(dialog, 2);
+        dialog.cbbbz->setFocus();
+        typeText(dialog.cbbbz, QStringLiteral("无处可存"));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(server.databasePath() + QLatin1String(suffix));
+        QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("无处可存"));
+    });
+    ym::Variant added;
+    EXPECT_FALSE(ShowAddDialog(added));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("新增数据"));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("已被删除或移走")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("没有保存")));
+    const auto adds = server.callsOf("ymDovarn_Add");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_LT(adds[0].status, 0);
+}
+
+// A manual and an automatic record of one bond, market and default date: each is
+// viewed, edited and deleted alone, and the other stays exactly as it was.
+class TwinRecords : public EditDialog
+{
+protected:
+    void SetUp() override
+    {
+        manual = addRecord(bond, date(2019, 8, 1), QString(), QStringLiteral("手工备注"));
+        // The automatic twin, as the import writes it: other progress, amounts, remark.
+        server.queryValue(
+            QStringLiteral(
+                "INSERT INTO dovarn_announcement (ID, VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, "
+                "D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, EN_YFLXJE, EN_YFBJJE, EN_SJJE, "
+                "EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, VC_DBJGBLYYY, L_SFWY, "
+                "L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR) SELECT (SELECT value + 100000 FROM "
+                "id_counter), VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, D_FBRQ, "
+                "D_WYRQ, D_CXWY, '801', '9999.0000', '99.0000', '9900.0000', '8888.0000', "
+                "'88.0000', '8800.0000', '7.0000', '自动原因', 'A-1', '自动', 0, 0, '自动备注', "
+                "2, VC_LLR FROM dovarn_announcement WHERE VC_ISIN = ? AND D_WYRQ = ? "
+                "AND L_CLBZ = 1"),
+            {bond.isin, kDefaultDate});
+        ym::VariantArray key = manual.array();
+        key[4] = ym::Variant(2);
+        automatic = ym::Variant(std::move(key));
+        ASSERT_EQ(stored(2).value(0), QVariant(QStringLiteral("801")));
+    }
+
+    // The stored row of the flag, every column.
+    QVariantList stored(int clbz) const
+    {
+        return server.queryRow(QStringLiteral("SELECT VC_WYJD, * FROM dovarn_announcement "
+                                              "WHERE VC_ISIN = ? AND D_WYRQ = ? AND L_CLBZ = ?"),
+                               {bond.isin, kDefaultDate, clbz});
+    }
+
+    const QString kDefaultDate = QStringLiteral("2019-08-01");
+    const Bond bond = bondAt(7);
+    ym::Variant manual;
+    ym::Variant automatic;
+};
+
+TEST_F(TwinRecords, EachIsViewedEditedAndDeletedAloneAndTheOtherStaysAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        int clbz;
+        QString remark, progress, payable;
+    };
+    const Case cases[] = {
+        {"manual", 1, QStringLiteral("手工备注"), QStringLiteral("202"), QStringLiteral("1234.5")},
+        {"automatic", 2, QStringLiteral("自动备注"), QStringLiteral("801"), QStringLiteral("9999")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ym::Variant &key = c.clbz == 1 ? manual : automatic;
+        const int other = 3 - c.clbz;
+        const QVariantList otherBefore = stored(other);
+
+        whileModal([&](TShowdovarn_edit &dialog) {
+            EXPECT_EQ(dialog.cbbbz->text(), c.remark);
+            EXPECT_EQ(dialog.cbbwyjd->GetValue(), c.progress);
+            EXPECT_EQ(dialog.edtyfbx->Value(), *ym::Decimal::parse(c.payable.toStdString()));
+        });
+        EXPECT_FALSE(ShowViewDialog(key));
+
+        // Only the remark changes; every other value is the record's own.
+        const QVariantList before = stored(c.clbz);
+        whileModal([&](TShowdovarn_edit &dialog) {
+            EXPECT_EQ(dialog.cbbbz->text(), c.remark);
+            dialog.cbbbz->setFocus();
+            dialog.cbbbz->selectAll();
+            typeText(dialog.cbbbz, QStringLiteral("新备注"));
+            QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
+        });
+        EXPECT_TRUE(ShowEditDialog(key));
+        const QVariantList after = stored(c.clbz);
+        ASSERT_EQ(after.size(), before.size());
+        const QStringList changedColumns = {QStringLiteral("VC_BZ"), QStringLiteral("L_BBH")};
+        const QVariantList names =
+            server.queryRow(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info("
+                                           "'dovarn_announcement')"));
+        const QStringList columns =
+            QStringList{QStringLiteral("VC_WYJD")} + names.value(0).toString().split(u',');
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (changedColumns.contains(columns.value(i)))
+                continue;
+            EXPECT_EQ(after[i], before[i]) << columns.value(i).toStdString();
+        }
+        EXPECT_EQ(after[columns.indexOf(QStringLiteral("VC_BZ"))],
+                  QVariant(QStringLiteral("新备注")));
+        EXPECT_EQ(stored(other), otherBefore);
+    }
+
+    // Deleting one leaves the other as it is.
+    const QVariantList manualBefore = stored(1);
+    EXPECT_EQ(DeleteAnnouncements(std::span(&automatic, 1)), 1u);
+    EXPECT_TRUE(stored(2).isEmpty());
+    EXPECT_EQ(stored(1), manualBefore);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(TwinRecords, AnAnswerOfSeveralRecordsIsRefusedAndTheDialogDoesNotOpen)
+{
+    // A server that still answers the older document (both records) whatever it is sent.
+    server.answer = [this](std::string_view method,
+                           std::string_view) -> std::optional<BusinessAnswer> {
+        if (method != "ymDovarn_Item")
+            return std::nullopt;
+        const std::string older = "<Params VC_ISIN=\"" + bond.isin.toStdString() + "\" l_SCLB=\"" +
+                                  bond.sclb.toStdString() + "\" D_WYRQ=\"2019-08-01\"/>";
+        const ym::server::Answer both = server.server().call(method, older);
+        return BusinessAnswer{both.status, both.xml, both.error};
+    };
+    for (const ym::Variant *key : {&manual, &automatic}) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            opened = QApplication::activeModalWidget() != nullptr;
+            if (opened)
+                QApplication::activeModalWidget()->close();
+        });
+        EXPECT_FALSE(ShowEditDialog(*key));
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
+    }
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("获取债券违约公告记录"));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("返回了 2 条记录")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(server.callsOf("ymDovarn_Edit").empty());
+}
+
 // Tab until the focus leaves the control and answer where it went.
 QWidget *tabOutOf(QWidget *control, Qt::Key key)
 {
@@ -622,12 +903,6 @@ QWidget *tabOutOf(QWidget *control, Qt::Key key)
          ++i)
         QTest::keyClick(QApplication::focusWidget(), key);
     return QApplication::focusWidget();
-}
-
-bool holdsFocus(const QWidget *control)
-{
-    const QWidget *focus = QApplication::focusWidget();
-    return focus == control || control->isAncestorOf(focus);
 }
 
 TEST_F(EditDialog, TabGoesFromTheDefaultDateToTheProgress)

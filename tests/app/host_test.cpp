@@ -212,6 +212,59 @@ TEST_F(HostRunTest, BadOptionsAreAUsageError)
     EXPECT_TRUE(run.err.contains(QStringLiteral("usage: dovarn-host")));
 }
 
+// The clerk's database that vanished is reported, never replaced by a new one with
+// the generated sample: in the window (which cannot ask here, without a screen) and
+// on the command line alike, exit 1, the text naming the file, and nothing created.
+TEST_F(HostRunTest, AKnownDatabaseThatVanishedIsReportedAndNeverMadeAnew)
+{
+    const QString defaultPath = file("data/dovarn/dovarn.sqlite");
+    const QString named = file("named.sqlite");
+    struct Case
+    {
+        const char *name;
+        QStringList database; // the options that name it (none: the default path)
+        QString path;
+    };
+    const Case cases[] = {
+        {"the default database", {}, defaultPath},
+        {"a database named with --database", {"--database", named}, named},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first use makes it, with the sample.
+        const HostRun first =
+            runHost(c.database + QStringList{"--screenshot", file("1.png")}, home);
+        ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+        ASSERT_TRUE(QFile::exists(c.path));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(c.path + QLatin1String(suffix));
+
+        const QStringList runs[] = {
+            c.database + QStringList{"--screenshot", file("2.png")},
+            QStringList{"call"} + c.database +
+                QStringList{"ymDovarn_List", "<param ywlb=\"1\" Sclb=\"0\" "
+                                             "dtpBegin=\"2020-01-01\" dtpEnd=\"2020-12-31\"/>"},
+            QStringList{"export"} + c.database +
+                QStringList{"--market", "0", "--from", "2020-01-01", "--to", "2020-12-31",
+                            file("x.xlsx")},
+            QStringList{"history"} + c.database +
+                QStringList{"--from", "2020-01-01", "--to", "2020-12-31", file("h.xlsx")},
+        };
+        for (const QStringList &arguments : runs) {
+            SCOPED_TRACE(arguments.join(u' ').toStdString());
+            const HostRun run = runHost(arguments, home);
+            EXPECT_EQ(run.exitCode, 1);
+            const QString said = run.out + run.err;
+            EXPECT_TRUE(said.contains(QStringLiteral("找不到数据库文件 ") + c.path))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("移动或删除"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("从备份恢复"))) << said.toStdString();
+            EXPECT_FALSE(QFile::exists(c.path)) << "nothing made in its place";
+        }
+        EXPECT_FALSE(QFile::exists(file("2.png")));
+    }
+}
+
 TEST_F(HostRunTest, UnopenableDatabaseIsReported)
 {
     QFile blocker(file("notadir"));

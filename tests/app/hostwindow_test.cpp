@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,6 +110,8 @@ TEST_F(HostWindowTest, TitleStatusCountsAndTheStatusTipOfTheCommandUnderTheMouse
     auto window = openWindow();
     EXPECT_EQ(HostMainWindow::titleFor("editor", "dovarn.sqlite"),
               QStringLiteral("债券违约公告 — editor @ dovarn.sqlite"));
+    EXPECT_EQ(HostMainWindow::titleFor("editor", "dovarn.sqlite", true),
+              QStringLiteral("债券违约公告 — editor @ dovarn.sqlite（只读）"));
     EXPECT_EQ(window->content()->windowTitle(), "frmDovarn") << "the form keeps its caption";
 
     HostStatusBar *bar = window->hostStatusBar();
@@ -134,6 +137,18 @@ TEST_F(HostWindowTest, TitleStatusCountsAndTheStatusTipOfTheCommandUnderTheMouse
     QTest::mouseMove(add);
     QTest::qWait(20);
     EXPECT_EQ(bar->currentMessage(), QStringLiteral("新建一条违约公告"));
+
+    // A read-only database: the mark stands before the counts.
+    auto *mark = bar->findChild<QLabel *>(QStringLiteral("lblReadOnly"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isVisible());
+    bar->showReadOnly(HostMainWindow::ReadOnlyMark, QStringLiteral("数据库只能查看，不能修改"));
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_TRUE(mark->text().startsWith(QStringLiteral("（只读）")));
+    EXPECT_LT(mark->geometry().right(),
+              bar->findChild<QLabel *>(QStringLiteral("lblRows"))->geometry().left());
+    if (const QString shots = qEnvironmentVariable("YM_TEST_SHOTS"); !shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/readonly-statusbar.png"));
 }
 
 // The menus as a user opens them: with the keys of the commands they run.

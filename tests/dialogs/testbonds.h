@@ -71,7 +71,7 @@ inline ym::Variant addRecord(const Bond &bond, ym::DateTime wyrq, const QString 
     v.wyrq = wyrq;
     v.wyjd = QStringLiteral("202");
     v.amounts = {QStringLiteral("1,234.5000"), QStringLiteral("1.0000"), QStringLiteral("2.0000"),
-                 QStringLiteral("3.0000"),     QStringLiteral("4.0000"), QStringLiteral("5.0000"),
+                 QStringLiteral("9.0000"),     QStringLiteral("4.0000"), QStringLiteral("5.0000"),
                  QStringLiteral("6.0000")};
     v.dbjgbh = QStringLiteral("G-7");
     v.sfwy = QStringLiteral("1");

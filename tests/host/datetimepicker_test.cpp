@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -90,95 +91,157 @@ TEST(TymfDateTimePicker, UserEditKeepsTheTimeAndRaisesTheEvent)
     picker.Editor()->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(picker.Editor(), Qt::Key_Up);
     EXPECT_EQ(picker.DateTime(), at(2024, 3, 6, 14, 45));
-    EXPECT_EQ(changes, 1);
+    QTRY_COMPARE(changes, 1);
 }
 
-// The box reports a change once the user has finished a date: a whole date typed, a
-// partial one left with Enter or the focus, a step with the arrows, a pick from the
-// calendar; never for each digit on the way.
-TEST(TymfDateTimePicker, AChangeIsReportedWhenTheDateIsFinished)
+// The box's date is what it shows, however it was entered; a change is reported
+// once per date the user meant: after a pause on a whole date (never for a digit on
+// the way), at once for Enter, the focus leaving or a day picked in the calendar.
+class DateEntry : public ::testing::Test
 {
-    QWidget window;
-    auto *picker = new TymfDateTimePicker(&window);
-    auto *other = new QLineEdit(&window);
-    other->move(0, 40);
-    std::vector<QDate> reported;
-    picker->OnChange = [&](QObject *) { reported.push_back(picker->ToQDateTime().date()); };
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::setActiveWindow(&window);
-    QDateTimeEdit *edit = picker->Editor();
+protected:
+    void SetUp() override
+    {
+        picker = new TymfDateTimePicker(&window);
+        other = new QLineEdit(&window);
+        other->move(0, 40);
+        edit = picker->Editor();
+        picker->OnChange = [this](QObject *sender) {
+            EXPECT_EQ(sender, picker);
+            reported.push_back(picker->ToQDateTime().date());
+        };
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+    }
 
+    void start(const QDate &shown)
+    {
+        picker->SetDateTime(QDateTime(shown, QTime(0, 0)));
+        reported.clear();
+        edit->setFocus();
+    }
+
+    // Waits past the pause and answers what was reported.
+    std::vector<QDate> settled()
+    {
+        QTest::qWait(TymfDateTimePicker::ChangeDelayMs * 2);
+        return reported;
+    }
+
+    QWidget window;
+    TymfDateTimePicker *picker = nullptr;
+    QLineEdit *other = nullptr;
+    QDateTimeEdit *edit = nullptr;
+    std::vector<QDate> reported;
+};
+
+TEST_F(DateEntry, EachWayOfEntryGivesTheDateShownAndReportsItOnce)
+{
     struct Case
     {
         const char *name;
-        const char *typed; // over the year section
-        std::function<void()> finish;
-        std::vector<QDate> reported;
+        std::function<void(QDateTimeEdit *)> select; // before typing
+        QString typed;
+        std::function<void(QDateTimeEdit *, QWidget *other)> finish; // after typing
+        QDate date;
+        bool atOnce; // reported without the pause
     };
+    const auto yearSection = [](QDateTimeEdit *e) {
+        e->setSelectedSection(QDateTimeEdit::YearSection);
+    };
+    const auto wholeBox = [](QDateTimeEdit *e) { e->selectAll(); };
+    const auto ctrlA = [](QDateTimeEdit *e) { QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier); };
+    const auto nothing = [](QDateTimeEdit *, QWidget *) {};
     const Case cases[] = {
-        {"a whole date", "20251201", [] {}, {QDate(2025, 12, 1)}},
-        {"the year, then Enter",
-         "2025",
-         [&] { QTest::keyClick(edit, Qt::Key_Return); },
-         {QDate(2025, 6, 30)}},
-        {"the year, then the focus leaves",
-         "2024",
-         [&] { other->setFocus(); },
-         {QDate(2024, 6, 30)}},
-        {"the year, then an arrow",
-         "2023",
-         [&] {
-             edit->setCurrentSection(QDateTimeEdit::DaySection);
-             QTest::keyClick(edit, Qt::Key_Down);
+        {"the year digit by digit", yearSection, QStringLiteral("2025"), nothing,
+         QDate(2025, 6, 30), false},
+        {"a whole date digit by digit", yearSection, QStringLiteral("20251201"), nothing,
+         QDate(2025, 12, 1), false},
+        {"a whole date with separators over the year", yearSection, QStringLiteral("2025-11-02"),
+         nothing, QDate(2025, 11, 2), false},
+        {"a whole date over the selected box", wholeBox, QStringLiteral("2026-12-31"), nothing,
+         QDate(2026, 12, 31), false},
+        {"a whole date over Ctrl+A", ctrlA, QStringLiteral("2024-02-29"), nothing,
+         QDate(2024, 2, 29), false},
+        {"digits only over the selected box", wholeBox, QStringLiteral("20230405"), nothing,
+         QDate(2023, 4, 5), false},
+        {"short sections, then Enter", wholeBox, QStringLiteral("2026-1-5"),
+         [](QDateTimeEdit *e, QWidget *) { QTest::keyClick(e, Qt::Key_Return); }, QDate(2026, 1, 5),
+         true},
+        {"a year in part, then the focus leaves", yearSection, QStringLiteral("2024"),
+         [](QDateTimeEdit *, QWidget *o) { o->setFocus(); }, QDate(2024, 6, 30), true},
+        {"pasted over the selected box", wholeBox, QString(),
+         [](QDateTimeEdit *e, QWidget *) {
+             QApplication::clipboard()->setText(QStringLiteral("2022-03-04"));
+             QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
          },
-         {QDate(2023, 6, 29)}},
-        {"nothing typed, an arrow",
-         "",
-         [&] {
-             edit->setCurrentSection(QDateTimeEdit::DaySection);
-             QTest::keyClick(edit, Qt::Key_Down);
+         QDate(2022, 3, 4), false},
+        {"spun three days back",
+         [](QDateTimeEdit *e) { e->setCurrentSection(QDateTimeEdit::DaySection); }, QString(),
+         [](QDateTimeEdit *e, QWidget *) {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(e, Qt::Key_Down);
          },
-         {QDate(2026, 6, 29)}},
-        {"the same date typed again", "20260630", [] {}, {}},
+         QDate(2026, 6, 27), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
-        reported.clear();
-        edit->setFocus();
-        edit->setSelectedSection(QDateTimeEdit::YearSection);
-        for (const char *key = c.typed; *key; ++key) {
-            QTest::keyClick(edit, *key);
-            if (key[1] != '\0') {
-                EXPECT_TRUE(reported.empty()) << "after the digit " << *key;
-            }
+        start(QDate(2026, 6, 30));
+        c.select(edit);
+        for (const QChar key : c.typed) {
+            QTest::keyClick(edit, key.toLatin1());
+            EXPECT_TRUE(reported.empty()) << "after the key " << key.toLatin1();
         }
-        c.finish();
-        EXPECT_EQ(reported, c.reported);
+        c.finish(edit, other);
+        EXPECT_EQ(picker->ToQDateTime().date(), c.date) << edit->text().toStdString();
+        EXPECT_EQ(reported.size(), c.atOnce ? 1u : 0u);
+        EXPECT_EQ(settled(), std::vector<QDate>{c.date});
     }
 
-    // A date typed in part is not reported yet, but it is the box's date: whoever
-    // reads the box (a dialog's OK by a shortcut) gets what it shows.
-    picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
-    reported.clear();
-    edit->setFocus();
-    edit->setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClicks(edit, "2022");
-    EXPECT_TRUE(reported.empty());
-    EXPECT_EQ(picker->ToQDateTime().date(), QDate(2022, 6, 30));
+    // The same date typed again is no change.
+    start(QDate(2026, 6, 30));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2026-06-30"));
+    EXPECT_TRUE(settled().empty());
+}
 
-    // A day picked in the drop-down calendar.
-    picker->SetDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0)));
-    reported.clear();
-    edit->setFocus();
+TEST_F(DateEntry, AChangeStillWaitingIsReportedOnRequest)
+{
+    start(QDate(2026, 6, 30));
+    edit->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(edit, QStringLiteral("2022"));
+    EXPECT_EQ(picker->ToQDateTime().date(), QDate(2022, 6, 30)) << "the box's date at once";
+    EXPECT_TRUE(reported.empty());
+    picker->CommitPending();
+    EXPECT_EQ(reported, std::vector<QDate>{QDate(2022, 6, 30)});
+    EXPECT_EQ(settled().size(), 1u) << "and not again after the pause";
+
+    // A month typed in part is completed as Enter completes it.
+    start(QDate(2026, 6, 30));
+    edit->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    picker->CommitPending();
+    EXPECT_EQ(reported, std::vector<QDate>{QDate(2026, 1, 30)});
+
+    // Nothing waiting: nothing reported.
+    start(QDate(2026, 6, 30));
+    picker->CommitPending();
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DateEntry, ADayPickedInTheCalendarCountsAtOnceAndMovingAboutDoesNot)
+{
+    start(QDate(2026, 6, 30));
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 5, edit->height() / 2));
     QCalendarWidget *calendar = edit->calendarWidget();
     ASSERT_TRUE(calendar->isVisible());
     QTest::keyClick(calendar->focusWidget(), Qt::Key_Left);
+    QTest::qWait(TymfDateTimePicker::ChangeDelayMs * 2);
     EXPECT_TRUE(reported.empty()) << "moving in the calendar is no pick";
     QTest::keyClick(calendar->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(reported, std::vector<QDate>{QDate(2026, 6, 29)});
+    EXPECT_EQ(settled().size(), 1u);
 }
 
 TEST(TymfDateTimePicker, CheckBoxOnRequest)

@@ -200,6 +200,41 @@ TEST_F(WindowTest, ButtonsFollowEachCombinationOfRights)
     }
 }
 
+// A read-only database is announced when the window opens: 新建, 编辑 and 删除 are
+// off for every user and say why; what only reads stays on.
+TEST_F(WindowTest, OnAReadOnlyDatabaseTheChangingButtonsAreOffAndSayWhy)
+{
+    open(QStringLiteral("admin"), false);
+    // The server as it answers on a database that takes no changes.
+    server->answer = [this](std::string_view method,
+                            std::string_view params) -> std::optional<BusinessAnswer> {
+        if (method != "Host_UserRights")
+            return std::nullopt;
+        const ym::server::Answer real = server->server().call(method, params);
+        QString xml = QString::fromStdString(real.xml);
+        xml.replace(QRegularExpression(QStringLiteral("RIGHTS='\\d+' READONLY='0'")),
+                    QStringLiteral("RIGHTS='0' READONLY='1'"));
+        return BusinessAnswer{real.status, xml.toStdString(), real.error};
+    };
+    showWindow();
+    updateActions();
+    for (QToolButton *button : {window->btnAdd, window->btnEdit, window->btnDel}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->toolTip().contains(QStringLiteral("数据库是只读的")))
+            << button->toolTip().toStdString();
+    }
+    for (QToolButton *button : {window->BtnOpen, window->btnRefresh, window->btnExcel})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+
+    // On a database that takes changes the same buttons keep their own tips.
+    window.reset();
+    open(QStringLiteral("admin"));
+    updateActions();
+    EXPECT_TRUE(window->btnEdit->isEnabled());
+    EXPECT_FALSE(window->btnEdit->toolTip().contains(QStringLiteral("只读")));
+}
+
 TEST_F(WindowTest, TwoSelectedRowsDisableViewAndEditButNotDelete)
 {
     open();
@@ -299,19 +334,20 @@ TEST_F(WindowTest, DateRangeCannotBeInvertedAndEachChangeReloads)
     // The user moves the begin past the end: the end follows.
     window->dtpEnd->SetDateTime(*ym::makeDate(2024, 3, 1));
     window->dtpBegin->Editor()->setDate(QDate(2024, 5, 10));
+    QTRY_COMPARE(listCalls(), loads + 1);
     EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2024, 5, 10));
-    EXPECT_EQ(listCalls(), loads + 1);
     // And the end before the begin: the begin follows.
     window->dtpEnd->Editor()->setDate(QDate(2024, 1, 2));
+    QTRY_COMPARE(listCalls(), loads + 2);
     EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2024, 1, 2));
-    EXPECT_EQ(listCalls(), loads + 2);
     const std::string params = server->callsOf("ymDovarn_List").back().params;
     EXPECT_EQ(attribute(params, "dtpBegin"), "2024-01-02");
     EXPECT_EQ(attribute(params, "dtpEnd"), "2024-01-02");
 }
 
-// Typing a year over another passes through dates the user never meant (year 2, 20,
-// 202 …); the range is dragged, and the list reloaded, for the finished date only.
+// Typing a date passes through dates the user never meant (2025-12-31, 2025-12-01
+// on the way to …, and year 2, 20, 202 are no dates at all); the range is dragged,
+// and the list reloaded, once, for the date the user stops on.
 TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
 {
     open();
@@ -323,8 +359,9 @@ TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
     end->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(end, QStringLiteral("20251201"));
     EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2025, 12, 1));
+    EXPECT_EQ(listCalls(), loads) << "no reload while the user types";
+    QTRY_COMPARE(listCalls(), loads + 1);
     EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2025, 12, 1)); // dragged along
-    EXPECT_EQ(listCalls(), loads + 1);
     const std::string params = server->callsOf("ymDovarn_List").back().params;
     EXPECT_EQ(attribute(params, "dtpBegin"), "2025-12-01");
     EXPECT_EQ(attribute(params, "dtpEnd"), "2025-12-01");
@@ -339,6 +376,8 @@ TEST_F(WindowTest, ATypedDateCountsWhenItIsWhole)
     EXPECT_EQ(window->dtpBegin->ToQDateTime().date(), QDate(2027, 12, 1));
     EXPECT_EQ(window->dtpEnd->ToQDateTime().date(), QDate(2027, 12, 1));
     EXPECT_EQ(listCalls(), loads + 2);
+    QTest::qWait(TymfDateTimePicker::ChangeDelayMs * 2);
+    EXPECT_EQ(listCalls(), loads + 2) << "once per date";
 }
 
 TEST_F(WindowTest, MarketChoiceReloadsWithItsKey)

@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "announcements/showdovarnedit.h"
 #include "dialogs/edit.h"
+#include "host/report/printaction.h"
 #include "host/report/reportui.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
@@ -66,7 +68,9 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
     EXPECT_LT(data().RecordCount(), all);
 
     // Dates: from 2020 on.
+    const int loadsBefore = listCalls();
     window->dtpBegin->Editor()->setDate(QDate(2020, 1, 1));
+    QTRY_COMPARE(listCalls(), loadsBefore + 1);
     const int inRange = data().RecordCount();
     ASSERT_GT(inRange, 2);
 
@@ -196,6 +200,90 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
     const int loads = listCalls();
     pressInGrid(Qt::Key_F5);
     EXPECT_EQ(listCalls(), loads + 1);
+}
+
+// Export and print never take rows of another filter than the one the window shows:
+// a year just typed into a date box counts before either runs, with one reload, and
+// the printed head names the dates of the rows below it.
+TEST_F(UserPathTest, ExportAndPrintRightAfterATypedYearTakeTheTypedFilter)
+{
+    open();
+    expectBoxes = true; // the export's closing question
+    const QString xlsx = dir.filePath(QStringLiteral("typed.xlsx"));
+    QString printedHead;
+    int printedRows = -1;
+    ym::report::ScopedReportPresenter presenter({
+        [&](QWidget *, const QString &, const QString &, const QString &) { return xlsx; },
+        [](const QString &) {},
+        [&](QDialog &) {
+            printedHead = window->PrintAction->OnGetHeadLine();
+            printedRows = window->PrintAction->Grid()->model()->rowCount();
+            return 0;
+        },
+    });
+    const auto inDatabase = [this](const char *from, const char *to) {
+        return server
+            ->queryValue(QStringLiteral("SELECT COUNT(*) FROM dovarn_announcement WHERE "
+                                        "D_WYRQ BETWEEN ? AND ?"),
+                         {QString::fromLatin1(from), QString::fromLatin1(to)})
+            .toInt();
+    };
+    ASSERT_NE(inDatabase("2025-01-01", "2026-12-31"), inDatabase("2026-01-01", "2026-12-31"));
+
+    struct Case
+    {
+        const char *name;
+        QToolButton *button;
+    };
+    for (const Case &c : {Case{"print", window->btnPrint}, Case{"export", window->btnExcel}}) {
+        SCOPED_TRACE(c.name);
+        window->dtpBegin->SetDateTime(*ym::makeDate(2026, 1, 1));
+        window->dtpEnd->SetDateTime(*ym::makeDate(2026, 12, 31));
+        frame()->RefreshData();
+        ASSERT_EQ(data().RecordCount(), inDatabase("2026-01-01", "2026-12-31"));
+        const int loads = listCalls();
+
+        QDateTimeEdit *begin = window->dtpBegin->Editor();
+        begin->setFocus();
+        begin->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(begin, QStringLiteral("2025"));
+        EXPECT_EQ(listCalls(), loads);
+        updateActions();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+
+        EXPECT_EQ(listCalls(), loads + 1);
+        EXPECT_EQ(data().RecordCount(), inDatabase("2025-01-01", "2026-12-31"));
+        QTest::qWait(TymfDateTimePicker::ChangeDelayMs * 2);
+        EXPECT_EQ(listCalls(), loads + 1) << "the typed year reloads once";
+    }
+    EXPECT_TRUE(printedHead.contains(QStringLiteral("2025-01-01 至 2026-12-31")))
+        << printedHead.toStdString();
+    EXPECT_EQ(printedRows, inDatabase("2025-01-01", "2026-12-31"));
+    const QJsonArray rows = readWorkbook(xlsx)[QStringLiteral("rows")].toArray();
+    EXPECT_EQ(rows.size(), 2 + inDatabase("2025-01-01", "2026-12-31"));
+}
+
+// A load that fails leaves the rows it had, and the head keeps naming their dates.
+TEST_F(UserPathTest, AfterAFailedLoadThePrintedHeadStillNamesTheRowsShown)
+{
+    open();
+    expectBoxes = true; // the failed load's message
+    window->dtpBegin->SetDateTime(*ym::makeDate(2026, 1, 1));
+    window->dtpEnd->SetDateTime(*ym::makeDate(2026, 12, 31));
+    frame()->RefreshData();
+    const int rows = data().RecordCount();
+    server->answer = [](std::string_view method,
+                        std::string_view) -> std::optional<BusinessAnswer> {
+        if (method == "ymDovarn_List")
+            return BusinessAnswer{-5, {}, "数据库错误：测试"};
+        return std::nullopt;
+    };
+    window->dtpBegin->SetDateTime(*ym::makeDate(2020, 1, 1));
+    frame()->RefreshData();
+    EXPECT_EQ(data().RecordCount(), rows);
+    EXPECT_TRUE(
+        window->PrintAction->OnGetHeadLine().contains(QStringLiteral("2026-01-01 至 2026-12-31")))
+        << window->PrintAction->OnGetHeadLine().toStdString();
 }
 
 } // namespace

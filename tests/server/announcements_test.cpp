@@ -627,7 +627,7 @@ TEST_P(AnnouncementTest, RightsAreCheckedByTheMethodsThemselves)
     EXPECT_EQ(countAll(), before);
 }
 
-TEST_P(AnnouncementTest, ItemAnswersTheManualRecordBeforeTheAutomaticOne)
+TEST_P(AnnouncementTest, ItemAnswersOneRecordByTheWholeKeyAndBothWithoutTheFlag)
 {
     // The sample holds automatic twins of some manual records.
     const ado::RecordSetPtr all = list("0", "1900-01-01", "9999-12-31");
@@ -646,10 +646,28 @@ TEST_P(AnnouncementTest, ItemAnswersTheManualRecordBeforeTheAutomaticOne)
         callRows("ymDovarn_Item", document("Params", {{"VC_ISIN", isin},
                                                       {"l_SCLB", std::to_string(sclb)},
                                                       {"D_WYRQ", formatDate(DateTime{days})}}));
+    // The older document, without the processing flag: both, the manual one first.
     ASSERT_EQ(rows->recordCount(), 2u);
     EXPECT_EQ(rows->value("L_CLBZ").integer(), 1);
     rows->moveNext();
     EXPECT_EQ(rows->value("L_CLBZ").integer(), 2);
+
+    // With it: that record alone.
+    for (const int clbz : {1, 2}) {
+        const ado::RecordSetPtr one =
+            callRows("ymDovarn_Item", document("Params", {{"VC_ISIN", isin},
+                                                          {"l_SCLB", std::to_string(sclb)},
+                                                          {"D_WYRQ", formatDate(DateTime{days})},
+                                                          {"L_CLBZ", std::to_string(clbz)}}));
+        ASSERT_EQ(one->recordCount(), 1u) << clbz;
+        EXPECT_EQ(one->value("L_CLBZ").integer(), clbz);
+    }
+    const Answer bad = call("ymDovarn_Item", document("Params", {{"VC_ISIN", isin},
+                                                                 {"l_SCLB", std::to_string(sclb)},
+                                                                 {"D_WYRQ", "2020-01-01"},
+                                                                 {"L_CLBZ", "3"}}));
+    EXPECT_EQ(bad.status, Status::BadParameter);
+    EXPECT_NE(bad.error.find("处理标志"), std::string::npos) << bad.error;
 }
 
 TEST_P(AnnouncementTest, SecondSessionWithAStaleKeyFailsCleanly)

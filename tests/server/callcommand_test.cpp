@@ -5,6 +5,7 @@
 #include "host/server/server.h"
 #include "tests/server/serverfixture.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -66,7 +67,7 @@ TEST_F(CallCommandTest, PrintsStatusErrorAndTheAnswer)
                              QStringLiteral("<param Module=\"ymDovarn\"/>")});
     EXPECT_EQ(ok.exit, 0);
     ASSERT_EQ(ok.out.rfind("status=0\nerror=\n<xml ", 0), 0u) << ok.out;
-    EXPECT_NE(ok.out.find("<z:row RIGHTS='3'/>"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("<z:row RIGHTS='3' READONLY='0'/>"), std::string::npos) << ok.out;
     EXPECT_EQ(ok.out.back(), '\n');
 
     // A user without the right: a negative status, its text, no answer.
@@ -119,8 +120,9 @@ TEST_F(CallCommandTest, WithoutAUserTheLoginNameActsAndHoldsEveryRightOnItsNewDa
     qputenv("USER", "lisi");
     const Outcome other = call(rights);
     qputenv("USER", saved);
-    EXPECT_NE(creator.out.find("<z:row RIGHTS='3'/>"), std::string::npos) << creator.out;
-    EXPECT_NE(other.out.find("<z:row RIGHTS='0'/>"), std::string::npos) << other.out;
+    EXPECT_NE(creator.out.find("<z:row RIGHTS='3' READONLY='0'/>"), std::string::npos)
+        << creator.out;
+    EXPECT_NE(other.out.find("<z:row RIGHTS='0' READONLY='0'/>"), std::string::npos) << other.out;
 }
 
 TEST_F(CallCommandTest, UnreachableDatabaseIsAFailureNotAUsageError)
@@ -176,6 +178,10 @@ TEST_F(CallCommandTest, CallsFromStandardInputAreAnsweredInTurn)
 TEST_F(CallCommandTest, TheHostExecutableRunsTheCommand)
 {
     QProcess process;
+    // The host's settings (the databases it opened) stay in the test's folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QFileInfo(database).absolutePath());
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(YM_DOVARN_HOST),
                   {QStringLiteral("call"), QStringLiteral("--database"), database,
                    QStringLiteral("Host_Dictionary"),

@@ -4,6 +4,8 @@
 
 #include "tests/server/serverfixture.h"
 
+#include "platform/rtl/datetime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -135,6 +138,70 @@ TEST(Opening, TheSampleGoesOnlyIntoANewFile)
     EXPECT_GT(rows->recordCount(), 0u);
 }
 
+// A database file deleted, moved away or replaced while a session holds it open:
+// every write is refused with a clear text (nothing goes into a file nobody will
+// open again, nor into the file now at the path); reading still answers.
+TEST(Opening, AFileDeletedOrReplacedWhileOpenRefusesEveryWrite)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path, const QString &elsewhere)> change;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"deleted",
+         [](const QString &path, const QString &) {
+             for (const char *suffix : {"", "-wal", "-shm"})
+                 QFile::remove(path + QLatin1String(suffix));
+         },
+         "已被删除或移走"},
+        {"moved away",
+         [](const QString &path, const QString &elsewhere) { QFile::rename(path, elsewhere); },
+         "已被删除或移走"},
+        {"replaced by another database",
+         [](const QString &path, const QString &elsewhere) {
+             QString error;
+             EXPECT_TRUE(Server::open(sqliteAt(elsewhere), &error)) << error.toStdString();
+             QFile::remove(path);
+             QFile::rename(elsewhere, path);
+         },
+         "已被替换为另一个文件"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("数据/dovarn.sqlite"));
+        const QString elsewhere = dir.filePath(QStringLiteral("other.sqlite"));
+        QString error;
+        std::unique_ptr<Server> server = Server::open(sqliteAt(path), &error);
+        ASSERT_TRUE(server) << error.toStdString();
+        server->setCurrentUser(QStringLiteral("admin"));
+        const ado::RecordSetPtr rows = rowsOf(checked(server->call("ymDovarn_List", kAll)));
+        rows->moveFirst();
+        const std::string del = R"(<Params VC_ISIN=")" + rows->value("VC_ISIN").toString() +
+                                R"(" l_SCLB=")" + rows->value("L_SCLB").toString() +
+                                R"(" D_WYRQ=")" + formatDate(rows->value("D_WYRQ").date()) +
+                                R"(" L_CLBZ=")" + rows->value("L_CLBZ").toString() + R"("/>)";
+
+        c.change(path, elsewhere);
+        const Answer refused = server->call("ymDovarn_Del", del);
+        EXPECT_EQ(refused.status, Status::DatabaseError);
+        EXPECT_NE(refused.error.find(c.says), std::string::npos) << refused.error;
+        EXPECT_NE(refused.error.find("dovarn.sqlite"), std::string::npos) << refused.error;
+        EXPECT_EQ(rowsOf(checked(server->call("ymDovarn_List", kAll)))->recordCount(),
+                  rows->recordCount());
+        server.reset();
+        // What is at the path now (a replacement) holds its own rows untouched.
+        if (QFile::exists(path)) {
+            std::unique_ptr<Server> now = Server::open(sqliteAt(path), &error);
+            ASSERT_TRUE(now) << error.toStdString();
+            EXPECT_EQ(rowsOf(checked(now->call("ymDovarn_List", kAll)))->recordCount(),
+                      rows->recordCount());
+        }
+    }
+}
+
 // Ways to make the folder of a database unwritable. Permissions bind everybody but
 // root; a read-only mount binds root too, and needs root.
 enum class ReadOnlyWay { File, Folder, Mount };
@@ -237,6 +304,13 @@ TEST_P(ReadOnlyTest, ListAndItemWorkAndWritesAreRefusedClearly)
     server->setCurrentUser(QStringLiteral("admin"));
     EXPECT_EQ(rowsOf(checked(server->call("ymDovarn_List", kAll)))->recordCount(), count);
     EXPECT_EQ(rowsOf(checked(server->call("Host_Users", "<param/>")))->recordCount(), 4u);
+    // Nobody may change anything, and the answer says why.
+    EXPECT_TRUE(server->isReadOnly());
+    const ado::RecordSetPtr rights =
+        rowsOf(checked(server->call("Host_UserRights", R"(<param Module="ymDovarn"/>)")));
+    rights->moveFirst();
+    EXPECT_EQ(rights->value("RIGHTS").toInt(), 0);
+    EXPECT_EQ(rights->value("READONLY").toInt(), 1);
 
     const Answer refused =
         server->call("ymDovarn_Del", R"(<Params VC_ISIN=")" + firstIsin +

@@ -54,6 +54,8 @@ public:
     ServerFixture &operator=(const ServerFixture &) = delete;
 
     bool isOpen() const { return m_server != nullptr; }
+    // The database file the session holds open.
+    const QString &databasePath() const { return m_path; }
     ym::server::Server &server() { return *m_server; }
 
     // Every call so far, in order, and the calls of one method.
