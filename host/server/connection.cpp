@@ -1,18 +1,45 @@
 #include "host/server/connection.h"
 
+#include "host/server/connectfailure.h"
 #include "host/server/methoderror.h"
 #include "host/server/pgconninfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <optional>
 
 namespace ym::server {
+
+StatementCanceller::StatementCanceller(pg_cancel *pg, sqlite3 *sqlite)
+    : m_pg(pg)
+    , m_sqlite(sqlite)
+{}
+
+StatementCanceller::~StatementCanceller()
+{
+    if (m_pg != nullptr)
+        PQfreeCancel(m_pg);
+}
+
+void StatementCanceller::cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_pg != nullptr) {
+        char reason[256];
+        PQcancel(m_pg, reason, sizeof reason); // a cancel that fails leaves the call to end itself
+    } else if (m_sqlite != nullptr) {
+        sqlite3_interrupt(m_sqlite);
+    }
+}
 
 Connection::Connection(QString name, Dialect dialect)
     : m_name(std::move(name))
@@ -111,22 +138,70 @@ bool Connection::openSqlite(const ServerConfig &config, QString *error)
     return true;
 }
 
+namespace {
+
+// The driver's own handles, whose type Qt names by the C library's struct.
+PGconn *pgHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// Limits a site's connection string leaves open: a server that does not answer is
+// given up after 10 s, and keep-alive probes find a link that died without a word
+// (a network cut) within about half a minute.
+constexpr std::pair<const char *, const char *> kConnectionDefaults[] = {
+    {"connect_timeout", "10"},
+    {"keepalives_idle", "20"},
+    {"keepalives_interval", "5"},
+    {"keepalives_count", "3"}};
+
+// No statement runs longer than this unless the site says otherwise
+// (options='-c statement_timeout=…'): a call never waits on the server for ever.
+constexpr const char *kStatementTimeout = "SET statement_timeout = '2min'";
+
+} // namespace
+
 bool Connection::openPostgres(const ServerConfig &config, QString *error)
 {
-    const std::optional<PgConnInfo> pg = parsePgConnInfo(config.pgConnInfo, error);
+    std::optional<PgConnInfo> pg = parsePgConnInfo(config.pgConnInfo, error);
     if (!pg)
         return false;
-    m_db.setHostName(pg->host);
-    m_db.setPort(pg->port);
-    m_db.setDatabaseName(pg->dbname);
-    m_db.setUserName(pg->user);
-    m_db.setConnectOptions(pg->connectOptions);
+    for (const auto &[keyword, value] : kConnectionDefaults)
+        if (!pg->has(QString::fromLatin1(keyword)))
+            pg->keywords.emplace_back(QLatin1String(keyword), QLatin1String(value));
+    pg->applyTo(m_db);
     if (!m_db.open()) {
-        *error = QStringLiteral("无法打开数据库：%1").arg(m_db.lastError().text());
+        *error = describeConnectFailure(m_db.lastError().text());
         return false;
     }
     run("SET client_encoding TO 'UTF8'");
+    bool siteTimeout = false;
+    for (const auto &[keyword, value] : pg->keywords)
+        siteTimeout =
+            siteTimeout || (keyword == u"options" && value.contains(u"statement_timeout"));
+    if (!siteTimeout)
+        run(kStatementTimeout);
     return true;
+}
+
+bool Connection::isBroken() const
+{
+    if (m_dialect != Dialect::PostgreSQL)
+        return false;
+    PGconn *conn = pgHandle(m_db);
+    return conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
 }
 
 std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString *error)
@@ -143,8 +218,13 @@ std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString
     connection->m_db = QSqlDatabase::addDatabase(driver, connection->m_name);
     try {
         if (sqlite ? connection->openSqlite(config, error)
-                   : connection->openPostgres(config, error))
+                   : connection->openPostgres(config, error)) {
+            QSqlDatabase &db = connection->m_db;
+            PGconn *pg = sqlite ? nullptr : pgHandle(db);
+            connection->m_canceller = std::make_shared<StatementCanceller>(
+                pg != nullptr ? PQgetCancel(pg) : nullptr, sqlite ? sqliteHandle(db) : nullptr);
             return connection;
+        }
     } catch (const MethodError &e) {
         *error = QString::fromStdString(e.what());
     }

@@ -11,13 +11,35 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 class QSqlError;
+struct pg_cancel;
+struct sqlite3;
 
 namespace ym::server {
 
 enum class Dialect { SQLite, PostgreSQL };
+
+// Stops the statement a connection runs, from any thread: PostgreSQL cancels it on the
+// server (the statement then fails with query_canceled), SQLite interrupts it. A
+// request while nothing runs does nothing.
+class StatementCanceller final
+{
+public:
+    StatementCanceller(pg_cancel *pg, sqlite3 *sqlite);
+    ~StatementCanceller();
+    StatementCanceller(const StatementCanceller &) = delete;
+    StatementCanceller &operator=(const StatementCanceller &) = delete;
+
+    void cancel();
+
+private:
+    std::mutex m_mutex;
+    pg_cancel *m_pg;
+    sqlite3 *m_sqlite;
+};
 
 class Connection final
 {
@@ -32,6 +54,12 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     QSqlDatabase &db() { return m_db; }
+    // PostgreSQL: whether the link to the server is gone (a restart, a terminated
+    // backend, a network cut). Only a new connection helps then.
+    bool isBroken() const;
+    // What stops this connection's statements from another thread; shared so that it
+    // may outlive the connection.
+    std::shared_ptr<StatementCanceller> canceller() const { return m_canceller; }
     Dialect dialect() const { return m_dialect; }
     // SQLite: whether the file did not exist before this connection made it.
     bool isNewFile() const { return m_newFile; }
@@ -59,6 +87,7 @@ private:
     QSqlDatabase m_db;
     bool m_newFile = false;
     bool m_readOnly = false;
+    std::shared_ptr<StatementCanceller> m_canceller;
     std::unordered_map<const char *, QSqlQuery> m_kept;
 };
 
