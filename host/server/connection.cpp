@@ -316,7 +316,8 @@ Transaction::Transaction(Connection &connection, Kind kind)
 
 Transaction::~Transaction()
 {
-    if (!m_open)
+    // A connection that is gone has rolled back on the server already.
+    if (!m_open || m_connection.isBroken())
         return;
     QSqlQuery query(m_connection.db());
     query.exec(QStringLiteral("ROLLBACK")); // nothing more to do when even this fails
