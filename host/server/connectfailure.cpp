@@ -23,7 +23,7 @@ constexpr std::array kKnown{
           "找不到用于验证服务器证书的根证书文件：请在连接参数 sslrootcert 中指定它"},
     Known{"server does not support SSL",
           "数据库服务器不支持加密连接（SSL）：请联系数据库管理员开启 SSL，或修改 sslmode"},
-    Known{"no pg_hba.conf entry",
+    Known{"pg_hba.conf",
           "数据库服务器不接受这个连接（pg_hba.conf 中没有相应的条目，例如服务器只接受加密"
           "连接）：请联系数据库管理员"},
     Known{"password authentication failed",

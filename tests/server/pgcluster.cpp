@@ -223,8 +223,8 @@ bool PgTestCluster::startStandby(QString *error)
     if (!run(QStringLiteral("mkdir"),
              {QStringLiteral("-p"), standby.folder + QStringLiteral("/sock")}, error) ||
         !run(pgBin("pg_basebackup"),
-             {QStringLiteral("-D"), data, QStringLiteral("-R"), QStringLiteral("-X"),
-              QStringLiteral("stream"), QStringLiteral("-h"),
+             {QStringLiteral("-D"), data, QStringLiteral("-R"), QStringLiteral("--checkpoint=fast"),
+              QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-h"),
               m_nodes[Primary].folder + QStringLiteral("/sock"), QStringLiteral("-p"),
               QString::number(m_nodes[Primary].port), QStringLiteral("-U"),
               QStringLiteral("postgres")},
