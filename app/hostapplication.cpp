@@ -5,9 +5,10 @@
 #include "app/hostlocale.h"
 #include "app/hostmainwindow.h"
 #include "app/hostoptions.h"
+#include "app/hoststatusbar.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
-#include "app/servedbackend.h"
+#include "app/session/serverthread.h"
 #include "host/lib/inifile.h"
 #include "host/server/pgconninfo.h"
 #include "host/server/server.h"
@@ -149,11 +150,11 @@ int runHostWith(const QStringList &arguments)
     chooseIconTheme();
     SetIniFilename(settingsFile());
 
-    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    // The server answers on a thread of its own: the window never waits on the network.
+    const std::unique_ptr<ServerThread> server =
+        ServerThread::open(options.config, options.user, &error);
     if (!server)
         return fail(options, QStringLiteral("无法打开数据库：%1").arg(error));
-    server->setCurrentUser(options.user);
-    const ServedBackend backend(*server);
 
     LoadedModule module;
     if (!LoadModule(options.modulePath, module, &error))
@@ -175,6 +176,10 @@ int runHostWith(const QStringList &arguments)
     }
     window->setWindowTitle(
         HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
+    HostStatusBar *bar = window->hostStatusBar();
+    server->setConnectionObserver(bar, [bar](const server::ConnectionEvent &event) {
+        bar->showConnectionState(event.text, event.kind == server::ConnectionEvent::Kind::Restored);
+    });
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();

@@ -44,11 +44,22 @@ HostStatusBar::HostStatusBar(QWidget *content, QWidget *parent)
     , m_content(content)
 {
     setObjectName(QStringLiteral("statusBar"));
+    m_connection = new QLabel(this);
+    m_connection->setObjectName(QStringLiteral("lblConnection"));
+    m_connection->hide();
+    m_connectionExpiry = new QTimer(this);
+    m_connectionExpiry->setSingleShot(true);
+    m_connectionExpiry->setInterval(10000);
+    connect(m_connectionExpiry, &QTimer::timeout, m_connection, [this] {
+        m_connection->clear();
+        m_connection->hide();
+    });
     m_rows = new QLabel(this);
     m_rows->setObjectName(QStringLiteral("lblRows"));
     m_selection = new QLabel(this);
     m_selection->setObjectName(QStringLiteral("lblSelection"));
     // Permanent: a status tip shown on the left leaves the counts in place.
+    addPermanentWidget(m_connection);
     addPermanentWidget(m_rows);
     addPermanentWidget(m_selection);
     if (content) {
@@ -159,6 +170,21 @@ QString HostStatusBar::rowsText() const
 QString HostStatusBar::selectionText() const
 {
     return m_selection->text();
+}
+
+QString HostStatusBar::connectionText() const
+{
+    return m_connection->text();
+}
+
+void HostStatusBar::showConnectionState(const QString &text, bool passing)
+{
+    m_connection->setText(text);
+    m_connection->setVisible(!text.isEmpty());
+    if (passing)
+        m_connectionExpiry->start();
+    else
+        m_connectionExpiry->stop();
 }
 
 } // namespace ym::app

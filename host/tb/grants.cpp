@@ -1,11 +1,14 @@
 #include "host/tb/grants.h"
 
+#include "host/tb/callwait.h"
 #include "host/tb/dataservice.h"
 #include "host/tb/recordsetxml.h"
 #include "host/tb/xmloperator.h"
 
 #include <QVariant>
 #include <QWidget>
+
+#include <map>
 
 namespace {
 
@@ -26,14 +29,20 @@ int GetFormGrantFunc(QWidget *window)
     std::string error;
     const std::int32_t status = BussinessMethod(
         "Host_UserRights", MakeParamDocument("param", {{"Module", module}}), result, error);
-    // Rights are asked on every idle update of the actions, so a failure shows no
-    // message here: it means no rights rather than a guess.
+    // Rights are asked on every idle update of the actions, also while a call waits
+    // for the server; then the service is busy and the rights last answered stand.
+    static std::map<std::string, int> lastAnswered;
+    if (status == BusinessServiceBusy) {
+        const auto known = lastAnswered.find(module);
+        return known != lastAnswered.end() ? known->second : 0;
+    }
+    // Any other failure shows no message here: it means no rights rather than a guess.
     if (status < 0)
-        return 0;
+        return lastAnswered[module] = 0;
     const ym::ado::RecordSetPtr records = XmlToRecordSet(result);
     if (!records || records->recordCount() == 0 || records->fieldIndex("RIGHTS") < 0)
-        return 0;
+        return lastAnswered[module] = 0;
     records->moveFirst();
     const ym::Variant rights = TpsADOData::GetFieldValue(*records, "RIGHTS");
-    return static_cast<int>(rights.toInt().value_or(0));
+    return lastAnswered[module] = static_cast<int>(rights.toInt().value_or(0));
 }

@@ -1,0 +1,205 @@
+// The window's server session on its own thread: a call that waits five seconds on
+// the server leaves a window that repaints and answers, with the wait form after a
+// short delay; the wait form's 取消 cancels the call on the server, which then goes on
+// serving. The server is a real PostgreSQL (YM_TEST_PG) whose table another
+// connection holds locked while the call runs.
+
+#include "app/session/serverthread.h"
+
+#include "host/server/administration.h"
+#include "host/server/pgconninfo.h"
+#include "host/tb/callwait.h"
+#include "host/tb/dataservice.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace ym::app {
+namespace {
+
+// Runs one statement text on a connection of its own; the database's error, or "".
+std::string runOwn(const QString &connInfo, const QString &sql)
+{
+    const QString name = QStringLiteral("own-") + QUuid::createUuid().toString();
+    std::string error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        QString parseError;
+        server::parsePgConnInfo(connInfo, &parseError)->applyTo(db);
+        if (!db.open())
+            error = db.lastError().text().toStdString();
+        else if (QSqlQuery query(db); !query.exec(sql))
+            error = query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+class WaitingCallTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString admin = qEnvironmentVariable("YM_TEST_PG");
+        if (admin.isEmpty())
+            GTEST_SKIP() << "YM_TEST_PG is not set: no PostgreSQL server to test on";
+        m_admin = admin;
+        m_database = QStringLiteral("ymwait_") + QUuid::createUuid().toString(QUuid::Id128);
+        ASSERT_EQ(runOwn(admin, QStringLiteral("CREATE DATABASE ") + m_database), "");
+        config.backend = server::ServerConfig::Backend::PostgreSQL;
+        config.pgConnInfo = admin + QStringLiteral(" dbname=") + m_database;
+        const server::AdminOutcome init = server::initDatabase(config, false);
+        ASSERT_TRUE(init.ok) << init.text.toStdString();
+        QString error;
+        session = ServerThread::open(config, {}, &error);
+        ASSERT_TRUE(session) << error.toStdString();
+        window.resize(300, 200);
+        window.show();
+    }
+    void TearDown() override
+    {
+        session.reset();
+        if (!m_database.isEmpty())
+            runOwn(m_admin,
+                   QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+    }
+
+    // Holds the announcements locked for `seconds` from another connection; ready
+    // when the lock is taken.
+    std::future<std::string> holdLock(int seconds)
+    {
+        auto held = std::async(std::launch::async, [this, seconds] {
+            return runOwn(config.pgConnInfo,
+                          QStringLiteral("BEGIN; LOCK TABLE dovarn_announcement IN ACCESS "
+                                         "EXCLUSIVE MODE; SELECT pg_sleep(%1); COMMIT")
+                              .arg(seconds));
+        });
+        for (int i = 0; i < 200 && !lockTaken(); ++i)
+            QTest::qWait(25);
+        return held;
+    }
+    bool lockTaken()
+    {
+        return runOwn(config.pgConnInfo,
+                      QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_stat_activity "
+                                     "WHERE wait_event = 'PgSleep') THEN RAISE 'no'; END IF; "
+                                     "END$$")) == "";
+    }
+
+    // Runs the list from the event loop, the way a window's command does.
+    struct Outcome
+    {
+        std::int32_t status = 0;
+        QString error;
+        qint64 elapsed = 0;
+    };
+    Outcome listFromTheEventLoop()
+    {
+        Outcome outcome;
+        bool done = false;
+        QTimer::singleShot(0, &window, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            ym::Variant result;
+            outcome.status = BussinessMethod(
+                QStringLiteral("ymDovarn_List"),
+                QStringLiteral(
+                    R"(<Params ywlb="1" Sclb="0" dtpBegin="2026-01-01" dtpEnd="2026-12-31"/>)"),
+                result, outcome.error);
+            outcome.elapsed = clock.elapsed();
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return outcome;
+    }
+
+    // Counts the window's paints.
+    class PaintedWidget final : public QWidget
+    {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    };
+
+    server::ServerConfig config;
+    std::unique_ptr<ServerThread> session;
+    PaintedWidget window;
+
+private:
+    QString m_admin;
+    QString m_database;
+};
+
+TEST_F(WaitingCallTest, AFiveSecondCallLeavesAWindowThatRepaintsAndAnswers)
+{
+    auto lock = holdLock(5);
+    // While the call waits: the window is asked to repaint and a timer ticks.
+    int ticks = 0;
+    int paintsWhileWaiting = 0;
+    bool formShown = false;
+    QTimer pulse;
+    pulse.setInterval(100);
+    QObject::connect(&pulse, &QTimer::timeout, &window, [&] {
+        ++ticks;
+        window.update();
+        if (QWidget *form = CallWaitForm()) {
+            if (!formShown)
+                form->grab().save(QString::fromStdString(testing::TempDir()) + "/callwait.png");
+            formShown = formShown || form->isVisible();
+            paintsWhileWaiting = window.paints;
+        }
+    });
+    pulse.start();
+    const int paintsBefore = window.paints;
+    const Outcome outcome = listFromTheEventLoop();
+    pulse.stop();
+
+    EXPECT_GE(outcome.status, 0) << outcome.error.toStdString();
+    EXPECT_GE(outcome.elapsed, 4000) << "the call waited for the lock";
+    EXPECT_TRUE(formShown);
+    EXPECT_GE(ticks, 30) << "timers ran while the call waited";
+    EXPECT_GE(paintsWhileWaiting - paintsBefore, 20) << "the window repainted while it waited";
+    EXPECT_EQ(CallWaitForm(), nullptr);
+    EXPECT_EQ(lock.get(), "");
+}
+
+TEST_F(WaitingCallTest, TheWaitFormsCancelStopsTheCallOnTheServer)
+{
+    auto lock = holdLock(5);
+    QTimer clicker;
+    clicker.setInterval(100);
+    QObject::connect(&clicker, &QTimer::timeout, &window, [&] {
+        if (QWidget *form = CallWaitForm())
+            if (auto *cancel = form->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+                cancel != nullptr && cancel->isEnabled())
+                QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    clicker.start();
+    const Outcome cancelled = listFromTheEventLoop();
+    clicker.stop();
+    EXPECT_EQ(cancelled.status, server::Status::DatabaseError);
+    EXPECT_TRUE(cancelled.error.contains(QStringLiteral("操作已取消")))
+        << cancelled.error.toStdString();
+    EXPECT_LT(cancelled.elapsed, 3000) << "the call ended before the lock was released";
+
+    EXPECT_EQ(lock.get(), "");
+    const Outcome again = listFromTheEventLoop();
+    EXPECT_GE(again.status, 0) << again.error.toStdString();
+}
+
+} // namespace
+} // namespace ym::app
