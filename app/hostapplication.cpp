@@ -177,9 +177,8 @@ int runHostWith(const QStringList &arguments)
     window->setWindowTitle(
         HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
     HostStatusBar *bar = window->hostStatusBar();
-    server->setConnectionObserver(bar, [bar](const server::ConnectionEvent &event) {
-        bar->showConnectionState(event.text, event.kind == server::ConnectionEvent::Kind::Restored);
-    });
+    server->setConnectionObserver(
+        bar, [bar](const server::ConnectionEvent &event) { bar->showConnectionEvent(event); });
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();

@@ -1,5 +1,6 @@
 #include "app/hoststatusbar.h"
 
+#include "host/server/server.h"
 #include "platform/ado/recordset.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/dbgrideh.h"
@@ -177,11 +178,11 @@ QString HostStatusBar::connectionText() const
     return m_connection->text();
 }
 
-void HostStatusBar::showConnectionState(const QString &text, bool passing)
+void HostStatusBar::showConnectionEvent(const server::ConnectionEvent &event)
 {
-    m_connection->setText(text);
-    m_connection->setVisible(!text.isEmpty());
-    if (passing)
+    m_connection->setText(event.text);
+    m_connection->setVisible(!event.text.isEmpty());
+    if (event.kind == server::ConnectionEvent::Kind::Restored)
         m_connectionExpiry->start();
     else
         m_connectionExpiry->stop();

@@ -17,6 +17,9 @@
 class QLabel;
 class QTimer;
 
+namespace ym::server {
+struct ConnectionEvent;
+}
 namespace ym::ado {
 class RecordSet;
 }
@@ -36,9 +39,9 @@ public:
     QString rowsText() const;
     QString connectionText() const;
 
-    // Shows what the server session says about its link; `passing` texts go after a
-    // while, the others stay until the next one.
-    void showConnectionState(const QString &text, bool passing);
+    // Shows what the server session says about its link: "已重新连接" goes after a
+    // while, the others stay until the next event.
+    void showConnectionEvent(const server::ConnectionEvent &event);
     QString selectionText() const;
 
     // Looks again for the lists of the content and brings the counts up to date.

@@ -6,6 +6,7 @@
 
 #include "app/session/serverthread.h"
 
+#include "app/hoststatusbar.h"
 #include "host/server/administration.h"
 #include "host/server/pgconninfo.h"
 #include "host/tb/callwait.h"
@@ -199,6 +200,27 @@ TEST_F(WaitingCallTest, TheWaitFormsCancelStopsTheCallOnTheServer)
     EXPECT_EQ(lock.get(), "");
     const Outcome again = listFromTheEventLoop();
     EXPECT_GE(again.status, 0) << again.error.toStdString();
+}
+
+TEST_F(WaitingCallTest, TheStatusBarSaysWhenTheLinkIsLostAndWhenItIsBack)
+{
+    HostStatusBar bar(nullptr);
+    std::vector<QString> shown;
+    session->setConnectionObserver(&bar, [&](const server::ConnectionEvent &event) {
+        bar.showConnectionEvent(event);
+        shown.push_back(bar.connectionText());
+    });
+    ASSERT_EQ(runOwn(config.pgConnInfo,
+                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE datname = current_database() AND pid <> "
+                                    "pg_backend_pid()")),
+              "");
+    const Outcome list = listFromTheEventLoop();
+    EXPECT_GE(list.status, 0) << list.error.toStdString();
+    QTest::qWait(50); // the session's news reach the window's thread through its queue
+    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("与服务器的连接已断开，正在重新连接…"),
+                                           QStringLiteral("已重新连接")}));
+    EXPECT_EQ(bar.connectionText(), QStringLiteral("已重新连接"));
 }
 
 } // namespace
