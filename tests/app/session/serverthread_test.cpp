@@ -6,11 +6,20 @@
 
 #include "app/session/serverthread.h"
 
+#include "announcements/showdovarnedit.h"
 #include "app/hoststatusbar.h"
+#include "dialogs/edit.h"
 #include "host/server/administration.h"
 #include "host/server/pgconninfo.h"
 #include "host/tb/callwait.h"
 #include "host/tb/dataservice.h"
+// GCC 12 takes the string inside the node identifier's variant for uninitialised when
+// addRecord is inlined here, a known false alarm of its flow analysis.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "tests/dialogs/testbonds.h"
+#pragma GCC diagnostic pop
+#include "tests/support/msgboxrecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,8 +69,14 @@ protected:
         ASSERT_EQ(runOwn(admin, QStringLiteral("CREATE DATABASE ") + m_database), "");
         config.backend = server::ServerConfig::Backend::PostgreSQL;
         config.pgConnInfo = admin + QStringLiteral(" dbname=") + m_database;
-        const server::AdminOutcome init = server::initDatabase(config, false);
+        const server::AdminOutcome init = server::initDatabase(config, true);
         ASSERT_TRUE(init.ok) << init.text.toStdString();
+        m_ownerConnInfo = config.pgConnInfo;
+        // The session as a clerk of the administrators' group.
+        m_role = QStringLiteral("ymw") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        ASSERT_EQ(runOwn(admin, QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_role)), "");
+        ASSERT_EQ(runOwn(admin, QStringLiteral("GRANT dovarn_admin TO %1").arg(m_role)), "");
+        config.pgConnInfo += QStringLiteral(" user=") + m_role;
         QString error;
         session = ServerThread::open(config, {}, &error);
         ASSERT_TRUE(session) << error.toStdString();
@@ -92,7 +107,7 @@ protected:
     }
     bool lockTaken()
     {
-        return runOwn(config.pgConnInfo,
+        return runOwn(m_ownerConnInfo,
                       QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_stat_activity "
                                      "WHERE wait_event = 'PgSleep') THEN RAISE 'no'; END IF; "
                                      "END$$")) == "";
@@ -140,9 +155,14 @@ protected:
     std::unique_ptr<ServerThread> session;
     PaintedWidget window;
 
+    // Runs SQL as the database's owner (the test's superuser).
+    std::string asOwner(const QString &sql) const { return runOwn(m_ownerConnInfo, sql); }
+
 private:
     QString m_admin;
     QString m_database;
+    QString m_role;
+    QString m_ownerConnInfo;
 };
 
 TEST_F(WaitingCallTest, AFiveSecondCallLeavesAWindowThatRepaintsAndAnswers)
@@ -210,10 +230,9 @@ TEST_F(WaitingCallTest, TheStatusBarSaysWhenTheLinkIsLostAndWhenItIsBack)
         bar.showConnectionEvent(event);
         shown.push_back(bar.connectionText());
     });
-    ASSERT_EQ(runOwn(config.pgConnInfo,
-                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                    "WHERE datname = current_database() AND pid <> "
-                                    "pg_backend_pid()")),
+    ASSERT_EQ(asOwner(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                     "WHERE datname = current_database() AND pid <> "
+                                     "pg_backend_pid()")),
               "");
     const Outcome list = listFromTheEventLoop();
     EXPECT_GE(list.status, 0) << list.error.toStdString();
@@ -221,6 +240,76 @@ TEST_F(WaitingCallTest, TheStatusBarSaysWhenTheLinkIsLostAndWhenItIsBack)
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("与服务器的连接已断开，正在重新连接…"),
                                            QStringLiteral("已重新连接")}));
     EXPECT_EQ(bar.connectionText(), QStringLiteral("已重新连接"));
+}
+
+// Types the text key by key, as an input method delivers characters beyond ASCII.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The link goes while the edit dialog's save waits for its COMMIT (held in a deferred
+// trigger): the save is found not applied, the dialog says so and keeps what was
+// typed, and saving again once the server is well saves it once.
+TEST_F(WaitingCallTest, AnEditDialogWhoseSaveLostTheLinkKeepsWhatWasTyped)
+{
+    test::MsgBoxRecorder boxes;
+    const test::Bond bond = test::bondAt(3);
+    const ym::Variant key = test::addRecord(bond, test::date(2019, 4, 2), QString());
+    ASSERT_EQ(asOwner(QStringLiteral(
+                  "CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN PERFORM pg_sleep(60); RETURN NULL; END$$; "
+                  "CREATE CONSTRAINT TRIGGER slow_commit AFTER UPDATE ON dovarn_announcement "
+                  "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()")),
+              "");
+    // Cuts the session's link once its COMMIT waits.
+    QTimer cutter;
+    cutter.setInterval(100);
+    QObject::connect(&cutter, &QTimer::timeout, &window, [&] {
+        asOwner(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "query = 'COMMIT' AND wait_event = 'PgSleep'"));
+    });
+    const QString typed = QStringLiteral("断线时的修改");
+    bool stayedOpen = false;
+    bool closedAfterTheSecondSave = false;
+    QString kept;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<dovarn::TShowdovarn_edit *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbbbz->setFocus();
+        dialog->cbbbz->clear();
+        typeText(dialog->cbbbz, typed);
+        cutter.start();
+        QTest::mouseClick(dialog->BBtnOK, Qt::LeftButton);
+        cutter.stop();
+        stayedOpen = dialog->isVisible();
+        kept = dialog->cbbbz->text();
+        asOwner(QStringLiteral("DROP TRIGGER slow_commit ON dovarn_announcement"));
+        QTest::mouseClick(dialog->BBtnOK, Qt::LeftButton);
+        closedAfterTheSecondSave = !dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->QDialog::done(ym::dlg::ModalCancel);
+    });
+    EXPECT_TRUE(dovarn::ShowEditDialog(key));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kept, typed);
+    EXPECT_TRUE(closedAfterTheSecondSave);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("这次修改没有保存")))
+        << boxes.shown[0].text.toStdString();
+    const QString record = QStringLiteral("FROM dovarn_announcement WHERE VC_ISIN = '%1' AND "
+                                          "D_WYRQ = '2019-04-02'")
+                               .arg(bond.isin);
+    EXPECT_EQ(asOwner(QStringLiteral("DO $$BEGIN IF (SELECT VC_BZ || L_BBH ") + record +
+                      QStringLiteral(") <> '%1' || '2' THEN RAISE 'not saved once'; END IF; "
+                                     "END$$")
+                          .arg(typed)),
+              "");
 }
 
 } // namespace
