@@ -9,6 +9,12 @@
 #include "tests/server/serverfixture.h"
 
 #include "host/server/administration.h"
+#include "host/server/connection.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 #include <future>
 
@@ -124,6 +130,38 @@ TEST_P(ReconnectTest, AWriteCutOffDuringItsCommitIsCheckedAndReportedNotApplied)
     }
     EXPECT_EQ(scalar(recordState(bond)), "2019-05-01/1已召开持有人会议");
     EXPECT_EQ(scalar(changesOf(bond)), "1");
+}
+
+// A session never waits on the server for ever: a statement timeout unless the site
+// sets its own, and a connect timeout.
+TEST_P(ReconnectTest, SessionsHaveAStatementTimeoutUnlessTheSiteSetsOne)
+{
+    struct Case
+    {
+        QString extra;
+        const char *timeout;
+    };
+    for (const Case &c : {Case{QString(), "2min"},
+                          Case{QStringLiteral(" options='-c statement_timeout=5s'"), "5s"}}) {
+        ServerConfig site = config;
+        site.pgConnInfo += c.extra;
+        QString error;
+        const std::unique_ptr<Connection> connection = Connection::open(site, &error);
+        ASSERT_TRUE(connection) << error.toStdString();
+        QSqlQuery show = connection->prepare("SELECT current_setting('statement_timeout')");
+        exec(show);
+        ASSERT_TRUE(show.next());
+        EXPECT_EQ(show.value(0).toString().toStdString(), c.timeout);
+        const QVariant handle = connection->db().driver()->handle();
+        PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
+        std::string connectTimeout;
+        PQconninfoOption *options = PQconninfo(pg);
+        for (PQconninfoOption *o = options; o->keyword != nullptr; ++o)
+            if (std::string_view(o->keyword) == "connect_timeout" && o->val != nullptr)
+                connectTimeout = o->val;
+        PQconninfoFree(options);
+        EXPECT_EQ(connectTimeout, "10");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReconnectTest, testing::Values(Backend::PostgreSQL),
