@@ -109,7 +109,8 @@ protected:
     {
         return runOwn(m_ownerConnInfo,
                       QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_stat_activity "
-                                     "WHERE wait_event = 'PgSleep') THEN RAISE 'no'; END IF; "
+                                     "WHERE wait_event = 'PgSleep' AND datname = "
+                                     "current_database()) THEN RAISE 'no'; END IF; "
                                      "END$$")) == "";
     }
 
@@ -271,8 +272,9 @@ TEST_F(WaitingCallTest, AnEditDialogWhoseSaveLostTheLinkKeepsWhatWasTyped)
     QTimer cutter;
     cutter.setInterval(100);
     QObject::connect(&cutter, &QTimer::timeout, &window, [&] {
-        asOwner(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                               "query = 'COMMIT' AND wait_event = 'PgSleep'"));
+        asOwner(QStringLiteral(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+            "query = 'COMMIT' AND wait_event = 'PgSleep' AND datname = current_database()"));
     });
     const QString typed = QStringLiteral("断线时的修改");
     bool stayedOpen = false;
