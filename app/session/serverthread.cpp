@@ -40,6 +40,7 @@ std::unique_ptr<ServerThread> ServerThread::open(const server::ServerConfig &con
         *error = reason;
         return nullptr;
     }
+    self.m_serving = true;
     server::Server *server = self.m_server.get();
     QObject *worker = self.m_worker;
     SetBusinessBackend([server, worker](std::string_view method, std::string_view params) {
@@ -57,7 +58,8 @@ std::unique_ptr<ServerThread> ServerThread::open(const server::ServerConfig &con
 
 ServerThread::~ServerThread()
 {
-    SetBusinessBackend({});
+    if (m_serving)
+        SetBusinessBackend({});
     runThere([this] { m_server.reset(); });
     m_thread.quit();
     m_thread.wait();

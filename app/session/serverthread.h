@@ -40,6 +40,7 @@ private:
     QObject *m_worker; // lives in m_thread
     std::unique_ptr<server::Server> m_server;
     QString m_user;
+    bool m_serving = false; // installed as the data service's backend
 };
 
 } // namespace ym::app
