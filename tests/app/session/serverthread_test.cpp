@@ -241,6 +241,9 @@ TEST_F(WaitingCallTest, TheStatusBarSaysWhenTheLinkIsLostAndWhenItIsBack)
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("与服务器的连接已断开，正在重新连接…"),
                                            QStringLiteral("已重新连接")}));
     EXPECT_EQ(bar.connectionText(), QStringLiteral("已重新连接"));
+    bar.resize(520, bar.sizeHint().height());
+    bar.show();
+    bar.grab().save(QString::fromStdString(testing::TempDir()) + "/statusbar-reconnected.png");
 }
 
 // Types the text key by key, as an input method delivers characters beyond ASCII.
