@@ -31,6 +31,9 @@ using namespace std::chrono_literals;
 constexpr std::array kReconnectDelays{0ms, 250ms, 500ms, 1000ms, 2000ms, 4000ms, 8000ms};
 // A call survives this many lost connections before it gives up.
 constexpr int kRounds = 3;
+// While the server is known to be unreachable, calls (the window asks for rights on
+// every idle pass) try one connection at most this often, and fail at once between.
+constexpr auto kRetryPause = 2s;
 
 constexpr const char *kCancelledText = "操作已取消：服务器已中止正在执行的操作，没有修改任何数据";
 constexpr const char *kAppliedText =
@@ -59,6 +62,8 @@ struct Server::Impl
     std::shared_ptr<StatementCanceller> canceller;
     bool running = false;
     bool cancelRequested = false;
+    // Since when the last attempts to connect again failed, if they did.
+    std::optional<std::chrono::steady_clock::time_point> unreachableSince;
 
     void tell(ConnectionEvent::Kind kind, const QString &text)
     {
@@ -96,13 +101,18 @@ struct Server::Impl
         canceller = connection ? connection->canceller() : nullptr;
     }
 
-    // Connects again, with bounded attempts and back-off; false when every attempt
-    // failed or the call was cancelled.
+    // Connects again: after a loss found just now with bounded attempts and back-off,
+    // while the server is known to be unreachable with one attempt. False when every
+    // attempt failed or the call was cancelled.
     bool reconnect(QString *reason)
     {
+        const bool lostJustNow = !unreachableSince.has_value();
         adopt(nullptr);
-        tell(ConnectionEvent::Kind::Lost, QString::fromUtf8(ConnectionText::Lost));
-        for (const auto delay : kReconnectDelays) {
+        if (lostJustNow)
+            tell(ConnectionEvent::Kind::Lost, QString::fromUtf8(ConnectionText::Lost));
+        const std::size_t attempts = lostJustNow ? kReconnectDelays.size() : 1;
+        for (std::size_t i = 0; i < attempts; ++i) {
+            const auto delay = kReconnectDelays[i];
             {
                 std::unique_lock lock(mutex);
                 if (wake.wait_for(lock, delay, [this] { return cancelRequested; }))
@@ -110,12 +120,23 @@ struct Server::Impl
             }
             if (std::unique_ptr<Connection> fresh = connect(reason)) {
                 adopt(std::move(fresh));
+                unreachableSince.reset();
                 tell(ConnectionEvent::Kind::Restored, QString::fromUtf8(ConnectionText::Restored));
                 return true;
             }
         }
-        tell(ConnectionEvent::Kind::Failed, QString::fromUtf8(kConnectionLostText));
+        unreachableSince = std::chrono::steady_clock::now();
+        if (lostJustNow)
+            tell(ConnectionEvent::Kind::Failed, QString::fromUtf8(kConnectionLostText));
         return false;
+    }
+
+    // Whether the server was found unreachable so recently that trying again now
+    // would only keep the caller waiting.
+    bool retryTooSoon() const
+    {
+        return unreachableSince &&
+               std::chrono::steady_clock::now() - *unreachableSince < kRetryPause;
     }
 
     // One try of a call in one transaction.
@@ -292,6 +313,8 @@ Answer Server::call(std::string_view methodName, std::string_view params)
     QString reason;
     bool outcomeUnknown = false;
     for (int round = 0; round < kRounds; ++round) {
+        if (m_impl->connection == nullptr && m_impl->retryTooSoon())
+            break;
         if ((m_impl->connection == nullptr || m_impl->connection->isBroken()) &&
             !m_impl->reconnect(&reason))
             break;

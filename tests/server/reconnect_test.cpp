@@ -9,6 +9,7 @@
 #include "tests/server/serverfixture.h"
 
 #include "host/server/administration.h"
+#include "host/server/connectfailure.h"
 #include "host/server/connection.h"
 
 #include <QSqlDriver>
@@ -16,7 +17,9 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace ym::server::test {
 namespace {
@@ -220,6 +223,30 @@ TEST_F(RestartTest, CallsGoOnAfterARestartBetweenThemAndDuringARead)
     list = read.get();
     EXPECT_GE(list.status, 0) << list.error;
     EXPECT_EQ(rowsOf(list)->recordCount(), records);
+    EXPECT_EQ(events.texts().back(), ConnectionText::Restored);
+}
+
+// While the server is down: the first call tries for a while and says in Chinese that
+// the link is gone, the calls right after it fail at once (the window asks on every
+// idle pass), and the first call after the server is back connects.
+TEST_F(RestartTest, WhileTheServerIsDownCallsFailClearlyAndTheFirstOneAfterItConnects)
+{
+    ASSERT_GE(server->call("ymDovarn_List", listDocument()).status, 0);
+    ASSERT_TRUE(cluster.control(PgTestCluster::Primary, {"stop", "-m", "fast"}));
+    const Answer down = server->call("ymDovarn_List", listDocument());
+    EXPECT_EQ(down.status, Status::DatabaseError);
+    EXPECT_EQ(down.error.rfind(kConnectionLostText, 0), 0u) << down.error;
+    EXPECT_EQ(events.texts(),
+              (std::vector<std::string>{ConnectionText::Lost, kConnectionLostText}));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(server->call("ymDovarn_List", listDocument()).status, Status::DatabaseError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    ASSERT_TRUE(cluster.control(PgTestCluster::Primary, {"start"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const Answer back = server->call("ymDovarn_List", listDocument());
+    EXPECT_GE(back.status, 0) << back.error;
     EXPECT_EQ(events.texts().back(), ConnectionText::Restored);
 }
 
