@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSharedRecords = 200;
 const QDate kSharedFrom(1950, 1, 1);
 const QDate kAddsFrom(2100, 1, 1);
-constexpr int kAddsPerClerk = 4000; // days of its own per clerk and run
+constexpr int kAddsPerClerk = 1000; // days of its own per clerk and run
 
 QCoreApplication &application()
 {
