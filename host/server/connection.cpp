@@ -16,11 +16,15 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <thread>
+
+#include <sys/socket.h>
 
 namespace ym::server {
 
-StatementCanceller::StatementCanceller(pg_cancel *pg, sqlite3 *sqlite)
+StatementCanceller::StatementCanceller(pg_cancel *pg, int socket, sqlite3 *sqlite)
     : m_pg(pg)
+    , m_socket(socket)
     , m_sqlite(sqlite)
 {}
 
@@ -33,12 +37,31 @@ StatementCanceller::~StatementCanceller()
 void StatementCanceller::cancel()
 {
     const std::lock_guard lock(m_mutex);
-    if (m_pg != nullptr) {
-        char reason[256];
-        PQcancel(m_pg, reason, sizeof reason); // a cancel that fails leaves the call to end itself
-    } else if (m_sqlite != nullptr) {
+    if (m_sqlite != nullptr)
         sqlite3_interrupt(m_sqlite);
-    }
+    if (m_pg == nullptr || m_sending)
+        return;
+    m_sending = true;
+    std::thread([self = shared_from_this()] {
+        char reason[256];
+        // A cancel that fails leaves the call to end by itself, or to be abandoned.
+        PQcancel(self->m_pg, reason, sizeof reason);
+        const std::lock_guard lock(self->m_mutex);
+        self->m_sending = false;
+    }).detach();
+}
+
+void StatementCanceller::abandon()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void StatementCanceller::forgetSocket()
+{
+    const std::lock_guard lock(m_mutex);
+    m_socket = -1;
 }
 
 Connection::Connection(QString name, Dialect dialect)
@@ -159,13 +182,15 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 }
 
 // Limits a site's connection string leaves open: a server that does not answer is
-// given up after 10 s, and keep-alive probes find a link that died without a word
-// (a network cut) within about half a minute.
+// given up after 10 s, and a link that died without a word (a network cut) is found
+// within about half a minute, by keep-alive probes while the client waits and by the
+// TCP user timeout while what it sent goes unacknowledged.
 constexpr std::pair<const char *, const char *> kConnectionDefaults[] = {
     {"connect_timeout", "10"},
     {"keepalives_idle", "20"},
     {"keepalives_interval", "5"},
-    {"keepalives_count", "3"}};
+    {"keepalives_count", "3"},
+    {"tcp_user_timeout", "30000"}};
 
 // No statement runs longer than this unless the site says otherwise
 // (options='-c statement_timeout=…'): a call never waits on the server for ever.
@@ -222,7 +247,8 @@ std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString
             QSqlDatabase &db = connection->m_db;
             PGconn *pg = sqlite ? nullptr : pgHandle(db);
             connection->m_canceller = std::make_shared<StatementCanceller>(
-                pg != nullptr ? PQgetCancel(pg) : nullptr, sqlite ? sqliteHandle(db) : nullptr);
+                pg != nullptr ? PQgetCancel(pg) : nullptr, pg != nullptr ? PQsocket(pg) : -1,
+                sqlite ? sqliteHandle(db) : nullptr);
             return connection;
         }
     } catch (const MethodError &e) {
@@ -233,6 +259,8 @@ std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString
 
 Connection::~Connection()
 {
+    if (m_canceller)
+        m_canceller->forgetSocket();
     m_kept.clear(); // the statements go before their connection
     m_db.close();
     m_db = QSqlDatabase(); // the last handle must be gone before the name is removed

@@ -25,20 +25,29 @@ enum class Dialect { SQLite, PostgreSQL };
 // Stops the statement a connection runs, from any thread: PostgreSQL cancels it on the
 // server (the statement then fails with query_canceled), SQLite interrupts it. A
 // request while nothing runs does nothing.
-class StatementCanceller final
+class StatementCanceller final : public std::enable_shared_from_this<StatementCanceller>
 {
 public:
-    StatementCanceller(pg_cancel *pg, sqlite3 *sqlite);
+    StatementCanceller(pg_cancel *pg, int socket, sqlite3 *sqlite);
     ~StatementCanceller();
     StatementCanceller(const StatementCanceller &) = delete;
     StatementCanceller &operator=(const StatementCanceller &) = delete;
 
+    // Returns at once: PostgreSQL's request goes from a thread of its own, since a
+    // server that hangs may never answer it.
     void cancel();
+    // PostgreSQL: gives the link up (its socket shut down), so that a statement no
+    // cancel reaches (a server that hangs) fails at once as a lost connection.
+    void abandon();
+    // The connection is closing: its socket number is no longer its own.
+    void forgetSocket();
 
 private:
     std::mutex m_mutex;
     pg_cancel *m_pg;
+    int m_socket;
     sqlite3 *m_sqlite;
+    bool m_sending = false;
 };
 
 class Connection final

@@ -34,6 +34,9 @@ constexpr int kRounds = 3;
 // While the server is known to be unreachable, calls (the window asks for rights on
 // every idle pass) try one connection at most this often, and fail at once between.
 constexpr auto kRetryPause = 2s;
+// A call whose cancel the server has not answered this long (a server that hangs) is
+// given up: its connection is dropped.
+constexpr auto kAbandonAfter = 3s;
 
 constexpr const char *kCancelledText = "操作已取消：服务器已中止正在执行的操作，没有修改任何数据";
 constexpr const char *kAppliedText =
@@ -62,6 +65,7 @@ struct Server::Impl
     std::shared_ptr<StatementCanceller> canceller;
     bool running = false;
     bool cancelRequested = false;
+    std::optional<std::chrono::steady_clock::time_point> firstCancel;
     // Since when the last attempts to connect again failed, if they did.
     std::optional<std::chrono::steady_clock::time_point> unreachableSince;
 
@@ -114,9 +118,10 @@ struct Server::Impl
         for (std::size_t i = 0; i < attempts; ++i) {
             const auto delay = kReconnectDelays[i];
             {
+                // A cancelled call stops trying; the next one tries afresh.
                 std::unique_lock lock(mutex);
                 if (wake.wait_for(lock, delay, [this] { return cancelRequested; }))
-                    break;
+                    return false;
             }
             if (std::unique_ptr<Connection> fresh = connect(reason)) {
                 adopt(std::move(fresh));
@@ -213,6 +218,7 @@ public:
         const std::lock_guard lock(m_impl.mutex);
         m_impl.running = false;
         m_impl.cancelRequested = false;
+        m_impl.firstCancel.reset();
     }
     RunningCall(const RunningCall &) = delete;
     RunningCall &operator=(const RunningCall &) = delete;
@@ -346,16 +352,23 @@ Answer Server::call(std::string_view methodName, std::string_view params)
 void Server::cancel()
 {
     std::shared_ptr<StatementCanceller> canceller;
+    bool abandon = false;
     {
         const std::lock_guard lock(m_impl->mutex);
         if (!m_impl->running)
             return;
         m_impl->cancelRequested = true;
         canceller = m_impl->canceller;
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_impl->firstCancel)
+            m_impl->firstCancel = now;
+        abandon = now - *m_impl->firstCancel >= kAbandonAfter;
     }
     m_impl->wake.notify_all();
     if (canceller)
         canceller->cancel();
+    if (canceller && abandon)
+        canceller->abandon();
 }
 
 void Server::setConnectionObserver(ConnectionObserver observer)

@@ -119,9 +119,11 @@ public:
 
     Answer call(std::string_view method, std::string_view params);
 
-    // Stops the call that runs now, from any thread: its statement is cancelled on
-    // the server (or its reconnecting given up) and it answers a failure that says
-    // so; nothing of it is kept. A request while no call runs does nothing.
+    // Stops the call that runs now, from any thread, and returns at once: its
+    // statement is cancelled on the server (or its reconnecting given up) and it
+    // answers a failure that says so; nothing of it is kept. Asked again while a
+    // server that hangs has not answered for 3 s, the call's connection is dropped.
+    // A request while no call runs does nothing.
     void cancel();
     // Told, on the thread that runs the call, when the link is lost, restored or
     // given up.

@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -248,6 +249,32 @@ TEST_F(RestartTest, WhileTheServerIsDownCallsFailClearlyAndTheFirstOneAfterItCon
     const Answer back = server->call("ymDovarn_List", listDocument());
     EXPECT_GE(back.status, 0) << back.error;
     EXPECT_EQ(events.texts().back(), ConnectionText::Restored);
+}
+
+// A server that hangs (its backend stopped) answers neither the call nor its cancel:
+// asked again, the session drops the link, the call says it was cancelled, and the
+// next call connects anew.
+TEST_F(RestartTest, ACancelledCallToAServerThatHangsIsGivenUp)
+{
+    ASSERT_GE(server->call("ymDovarn_List", listDocument()).status, 0);
+    const int backend = std::stoi(admin("SELECT pid FROM pg_stat_activity WHERE usename = "
+                                        "'clerk' AND datname = 'dovarn'"));
+    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+    const auto start = std::chrono::steady_clock::now();
+    auto read = std::async(std::launch::async,
+                           [&] { return server->call("ymDovarn_List", listDocument()); });
+    // As the wait form does: 取消, then the same request every 300 ms.
+    while (read.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        server->cancel();
+    ::kill(backend, SIGCONT);
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    const Answer cancelled = read.get();
+    EXPECT_EQ(cancelled.status, Status::DatabaseError);
+    EXPECT_NE(cancelled.error.find("操作已取消"), std::string::npos) << cancelled.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    const Answer again = server->call("ymDovarn_List", listDocument());
+    EXPECT_GE(again.status, 0) << again.error;
 }
 
 // A COMMIT that waits for a synchronous standby that never comes is already durable
