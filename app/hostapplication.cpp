@@ -10,7 +10,7 @@
 #include "app/hoststatusbar.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
-#include "app/servedbackend.h"
+#include "app/session/serverthread.h"
 #include "host/lib/inifile.h"
 #include "host/lib/msgbox.h"
 #include "host/server/pgconninfo.h"
@@ -133,8 +133,9 @@ QString databaseDescription(const server::ServerConfig &config)
     QStringList server;
     if (!info->host.isEmpty())
         server << QStringLiteral("主机 %1").arg(info->host);
-    if (info->port > 0)
-        server << QStringLiteral("端口 %1").arg(info->port);
+    for (const auto &[keyword, value] : info->keywords)
+        if (keyword == u"port")
+            server << QStringLiteral("端口 %1").arg(value);
     if (!server.isEmpty())
         text += QStringLiteral("（%1）").arg(server.join(QStringLiteral("，")));
     return text;
@@ -190,16 +191,20 @@ int runHostWith(const QStringList &arguments)
                             MsgBoxFlags::IconQuestion | MsgBoxFlags::YesNo |
                                 MsgBoxFlags::DefaultButton2) == MsgBoxAnswer::Yes;
         };
-    const std::unique_ptr<server::Server> server =
-        OpenHostDatabase(options.config, &error, createEmpty);
-    if (!server && asked) {
-        std::cerr << "dovarn-host: " << error.toStdString() << "\n";
-        return 1;
+    server::ServerConfig config = options.config;
+    if (!ConfirmHostDatabase(config, &error, createEmpty)) {
+        if (asked) {
+            std::cerr << "dovarn-host: " << error.toStdString() << "\n";
+            return 1;
+        }
+        return fail(options, QStringLiteral("无法打开数据库：%1").arg(error));
     }
+    // The server answers on a thread of its own: the window never waits on the network.
+    const std::unique_ptr<ServerThread> server = ServerThread::open(config, options.user, &error);
+    if (server)
+        RememberHostDatabase(config);
     if (!server)
         return fail(options, QStringLiteral("无法打开数据库：%1").arg(error));
-    server->setCurrentUser(options.user);
-    const ServedBackend backend(*server);
 
     LoadedModule module;
     if (!LoadModule(options.modulePath, module, &error))
@@ -225,6 +230,9 @@ int runHostWith(const QStringList &arguments)
         window->hostStatusBar()->showReadOnly(HostMainWindow::ReadOnlyMark,
                                               QStringLiteral("数据库只能查看，不能修改"));
     window->menus().setAboutFacts({server->currentUser(), databaseDescription(options.config)});
+    HostStatusBar *bar = window->hostStatusBar();
+    server->setConnectionObserver(
+        bar, [bar](const server::ConnectionEvent &event) { bar->showConnectionEvent(event); });
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();

@@ -1,5 +1,6 @@
 #include "app/hoststatusbar.h"
 
+#include "host/server/server.h"
 #include "platform/ado/recordset.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/dbgrideh.h"
@@ -47,12 +48,23 @@ HostStatusBar::HostStatusBar(QWidget *content, QWidget *parent)
     m_readOnly = new QLabel(this);
     m_readOnly->setObjectName(QStringLiteral("lblReadOnly"));
     m_readOnly->hide();
+    m_connection = new QLabel(this);
+    m_connection->setObjectName(QStringLiteral("lblConnection"));
+    m_connection->hide();
+    m_connectionExpiry = new QTimer(this);
+    m_connectionExpiry->setSingleShot(true);
+    m_connectionExpiry->setInterval(10000);
+    connect(m_connectionExpiry, &QTimer::timeout, m_connection, [this] {
+        m_connection->clear();
+        m_connection->hide();
+    });
     m_rows = new QLabel(this);
     m_rows->setObjectName(QStringLiteral("lblRows"));
     m_selection = new QLabel(this);
     m_selection->setObjectName(QStringLiteral("lblSelection"));
     // Permanent: a status tip shown on the left leaves the counts in place.
     addPermanentWidget(m_readOnly);
+    addPermanentWidget(m_connection);
     addPermanentWidget(m_rows);
     addPermanentWidget(m_selection);
     if (content) {
@@ -170,6 +182,21 @@ QString HostStatusBar::rowsText() const
 QString HostStatusBar::selectionText() const
 {
     return m_selection->text();
+}
+
+QString HostStatusBar::connectionText() const
+{
+    return m_connection->text();
+}
+
+void HostStatusBar::showConnectionEvent(const server::ConnectionEvent &event)
+{
+    m_connection->setText(event.text);
+    m_connection->setVisible(!event.text.isEmpty());
+    if (event.kind == server::ConnectionEvent::Kind::Restored)
+        m_connectionExpiry->start();
+    else
+        m_connectionExpiry->stop();
 }
 
 } // namespace ym::app

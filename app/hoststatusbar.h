@@ -3,7 +3,9 @@
 // The host window's status bar. On the left the status tip of the command under
 // the mouse (the long part of its hint, which Qt's main window passes to the bar);
 // on the right, for the list in front, the rows shown (after the code box's
-// filter) and loaded, and the rows selected.
+// filter) and loaded, and the rows selected; before them, while it matters, the
+// state of the link to the server ("与服务器的连接已断开，正在重新连接…", then
+// "已重新连接" for a while).
 
 #include <QPointer>
 #include <QStatusBar>
@@ -13,7 +15,11 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 
+namespace ym::server {
+struct ConnectionEvent;
+}
 namespace ym::ado {
 class RecordSet;
 }
@@ -31,6 +37,11 @@ public:
     explicit HostStatusBar(QWidget *content, QWidget *parent = nullptr);
 
     QString rowsText() const;
+    QString connectionText() const;
+
+    // Shows what the server session says about its link: "已重新连接" goes after a
+    // while, the others stay until the next event.
+    void showConnectionEvent(const server::ConnectionEvent &event);
     QString selectionText() const;
 
     // Looks again for the lists of the content and brings the counts up to date.
@@ -52,6 +63,8 @@ private:
     QPointer<QWidget> m_content;
     std::vector<QPointer<ui::TDBGridEh>> m_grids;
     QLabel *m_readOnly = nullptr;
+    QLabel *m_connection = nullptr;
+    QTimer *m_connectionExpiry = nullptr;
     QLabel *m_rows = nullptr;
     QLabel *m_selection = nullptr;
     bool m_updatePending = false;

@@ -13,7 +13,7 @@ tests=false
 if [[ "${1:-}" == "--tests" ]]; then
   tests=true
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format
-             python3-openpyxl poppler-utils postgresql libexpat1-dev)
+             python3-openpyxl poppler-utils postgresql libexpat1-dev openssl)
   # The Windows build of the runtime and its tests under Wine; dpkg-dev unpacks the
   # pugixml source package the cross build compiles.
   packages+=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev locales)

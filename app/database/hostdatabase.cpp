@@ -62,24 +62,37 @@ QString MissingDatabaseText(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-std::unique_ptr<server::Server> OpenHostDatabase(server::ServerConfig config, QString *error,
-                                                 const CreateEmptyQuestion &createEmpty)
+bool ConfirmHostDatabase(server::ServerConfig &config, QString *error,
+                         const CreateEmptyQuestion &createEmpty)
 {
     if (config.backend != server::ServerConfig::Backend::SQLite)
-        return server::Server::open(config, error);
-
+        return true;
     const QString path = absolute(config.sqlitePath);
     if (!QFileInfo::exists(path) && isKnown(path)) {
         const QString text = MissingDatabaseText(path);
         if (!createEmpty || !createEmpty(text)) {
             *error = text;
-            return nullptr;
+            return false;
         }
         config.sampleOnCreate = false;
     }
+    return true;
+}
+
+void RememberHostDatabase(const server::ServerConfig &config)
+{
+    if (config.backend == server::ServerConfig::Backend::SQLite)
+        remember(absolute(config.sqlitePath));
+}
+
+std::unique_ptr<server::Server> OpenHostDatabase(server::ServerConfig config, QString *error,
+                                                 const CreateEmptyQuestion &createEmpty)
+{
+    if (!ConfirmHostDatabase(config, error, createEmpty))
+        return nullptr;
     std::unique_ptr<server::Server> server = server::Server::open(config, error);
     if (server)
-        remember(path);
+        RememberHostDatabase(config);
     return server;
 }
 

@@ -27,10 +27,20 @@ QString MissingDatabaseText(const QString &path);
 // a missing known one; true creates it.
 using CreateEmptyQuestion = std::function<bool(const QString &text)>;
 
+// The question before opening, where the window asks it (the server may then open
+// on another thread): false, with *error, when a known SQLite file is missing and
+// `createEmpty` does not answer true; else `config` is what to open (made empty in
+// place of a missing file, never with the sample).
+bool ConfirmHostDatabase(server::ServerConfig &config, QString *error,
+                         const CreateEmptyQuestion &createEmpty = {});
+// Remembers a SQLite file once it is open.
+void RememberHostDatabase(const server::ServerConfig &config);
+
 // Opens the database the configuration names (Server::open) and remembers a SQLite
-// file once it is open. A known SQLite file that is missing is created empty when
-// `createEmpty` answers true; without a question, or answered false, nothing is
-// created and *error holds MissingDatabaseText. Null with the reason in *error.
+// file once it is open: ConfirmHostDatabase, the opening and RememberHostDatabase. A known SQLite
+// file that is missing is created empty when `createEmpty` answers true; without a question, or
+// answered false, nothing is created and *error holds MissingDatabaseText. Null with the reason in
+// *error.
 std::unique_ptr<server::Server> OpenHostDatabase(server::ServerConfig config, QString *error,
                                                  const CreateEmptyQuestion &createEmpty = {});
 

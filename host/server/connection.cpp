@@ -1,5 +1,6 @@
 #include "host/server/connection.h"
 
+#include "host/server/connectfailure.h"
 #include "host/server/methoderror.h"
 #include "host/server/pgconninfo.h"
 #include "host/server/privatefiles.h"
@@ -13,9 +14,57 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <optional>
+#include <thread>
+
+#include <sys/socket.h>
 
 namespace ym::server {
+
+StatementCanceller::StatementCanceller(pg_cancel *pg, int socket, sqlite3 *sqlite)
+    : m_pg(pg)
+    , m_socket(socket)
+    , m_sqlite(sqlite)
+{}
+
+StatementCanceller::~StatementCanceller()
+{
+    if (m_pg != nullptr)
+        PQfreeCancel(m_pg);
+}
+
+void StatementCanceller::cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_sqlite != nullptr)
+        sqlite3_interrupt(m_sqlite);
+    if (m_pg == nullptr || m_sending)
+        return;
+    m_sending = true;
+    std::thread([self = shared_from_this()] {
+        char reason[256];
+        // A cancel that fails leaves the call to end by itself, or to be abandoned.
+        PQcancel(self->m_pg, reason, sizeof reason);
+        const std::lock_guard lock(self->m_mutex);
+        self->m_sending = false;
+    }).detach();
+}
+
+void StatementCanceller::abandon()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void StatementCanceller::forgetSocket()
+{
+    const std::lock_guard lock(m_mutex);
+    m_socket = -1;
+}
 
 Connection::Connection(QString name, Dialect dialect)
     : m_name(std::move(name))
@@ -121,22 +170,63 @@ bool Connection::openSqlite(const ServerConfig &config, QString *error)
     return true;
 }
 
+namespace {
+
+// The driver's own handles, whose type Qt names by the C library's struct.
+PGconn *pgHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// Limits a site's connection string leaves open: a server that does not answer is
+// given up after 10 s, and a link that died without a word (a network cut) is found
+// within about half a minute, by keep-alive probes while the client waits and by the
+// TCP user timeout while what it sent goes unacknowledged.
+constexpr std::pair<const char *, const char *> kConnectionDefaults[] = {
+    {"connect_timeout", "10"},
+    {"keepalives_idle", "20"},
+    {"keepalives_interval", "5"},
+    {"keepalives_count", "3"},
+    {"tcp_user_timeout", "30000"}};
+
+// No statement runs longer than this unless the site says otherwise
+// (options='-c statement_timeout=…'): a call never waits on the server for ever.
+constexpr const char *kStatementTimeout = "SET statement_timeout = '2min'";
+
+} // namespace
+
 bool Connection::openPostgres(const ServerConfig &config, QString *error)
 {
-    const std::optional<PgConnInfo> pg = parsePgConnInfo(config.pgConnInfo, error);
+    std::optional<PgConnInfo> pg = parsePgConnInfo(config.pgConnInfo, error);
     if (!pg)
         return false;
-    m_db.setHostName(pg->host);
-    m_db.setPort(pg->port);
-    m_db.setDatabaseName(pg->dbname);
-    m_db.setUserName(pg->user);
-    m_db.setConnectOptions(pg->connectOptions);
+    for (const auto &[keyword, value] : kConnectionDefaults)
+        if (!pg->has(QString::fromLatin1(keyword)))
+            pg->keywords.emplace_back(QLatin1String(keyword), QLatin1String(value));
+    pg->applyTo(m_db);
     if (!m_db.open()) {
-        const ServerError failure = describeSqlError(m_db.lastError(), Dialect::PostgreSQL);
-        *error = QStringLiteral("无法打开数据库：%1").arg(QString::fromStdString(failure.text()));
+        *error = describeConnectFailure(m_db.lastError().text());
         return false;
     }
     run("SET client_encoding TO 'UTF8'");
+    // A statement timeout of the site's own (in the connection's options, or set for
+    // the role, the database or the server) stands; without one, ours.
+    QSqlQuery timeout(m_db);
+    if (timeout.exec(QStringLiteral("SELECT current_setting('statement_timeout')")) &&
+        timeout.next() && timeout.value(0).toString() == u"0")
+        run(kStatementTimeout);
     // A database set read-only, or a standby server, takes no writes at all.
     QSqlQuery readOnly(m_db);
     if (readOnly.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) &&
@@ -164,6 +254,14 @@ QString Connection::fileChangedReason() const
              now ? QStringLiteral("已被替换为另一个文件") : QStringLiteral("已被删除或移走"));
 }
 
+bool Connection::isBroken() const
+{
+    if (m_dialect != Dialect::PostgreSQL)
+        return false;
+    PGconn *conn = pgHandle(m_db);
+    return conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
+}
+
 std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString *error)
 {
     const bool sqlite = config.backend == ServerConfig::Backend::SQLite;
@@ -178,8 +276,14 @@ std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString
     connection->m_db = QSqlDatabase::addDatabase(driver, connection->m_name);
     try {
         if (sqlite ? connection->openSqlite(config, error)
-                   : connection->openPostgres(config, error))
+                   : connection->openPostgres(config, error)) {
+            QSqlDatabase &db = connection->m_db;
+            PGconn *pg = sqlite ? nullptr : pgHandle(db);
+            connection->m_canceller = std::make_shared<StatementCanceller>(
+                pg != nullptr ? PQgetCancel(pg) : nullptr, pg != nullptr ? PQsocket(pg) : -1,
+                sqlite ? sqliteHandle(db) : nullptr);
             return connection;
+        }
     } catch (const MethodError &e) {
         *error = QString::fromStdString(e.what());
     }
@@ -188,6 +292,8 @@ std::unique_ptr<Connection> Connection::open(const ServerConfig &config, QString
 
 Connection::~Connection()
 {
+    if (m_canceller)
+        m_canceller->forgetSocket();
     m_kept.clear(); // the statements go before their connection
     m_db.close();
     m_db = QSqlDatabase(); // the last handle must be gone before the name is removed
@@ -268,7 +374,8 @@ Transaction::Transaction(Connection &connection, Kind kind)
 
 Transaction::~Transaction()
 {
-    if (!m_open)
+    // A connection that is gone has rolled back on the server already.
+    if (!m_open || m_connection.isBroken())
         return;
     QSqlQuery query(m_connection.db());
     query.exec(QStringLiteral("ROLLBACK")); // nothing more to do when even this fails

@@ -12,14 +12,45 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
 class QSqlError;
+struct pg_cancel;
+struct sqlite3;
 
 namespace ym::server {
 
 enum class Dialect { SQLite, PostgreSQL };
+
+// Stops the statement a connection runs, from any thread: PostgreSQL cancels it on the
+// server (the statement then fails with query_canceled), SQLite interrupts it. A
+// request while nothing runs does nothing.
+class StatementCanceller final : public std::enable_shared_from_this<StatementCanceller>
+{
+public:
+    StatementCanceller(pg_cancel *pg, int socket, sqlite3 *sqlite);
+    ~StatementCanceller();
+    StatementCanceller(const StatementCanceller &) = delete;
+    StatementCanceller &operator=(const StatementCanceller &) = delete;
+
+    // Returns at once: PostgreSQL's request goes from a thread of its own, since a
+    // server that hangs may never answer it.
+    void cancel();
+    // PostgreSQL: gives the link up (its socket shut down), so that a statement no
+    // cancel reaches (a server that hangs) fails at once as a lost connection.
+    void abandon();
+    // The connection is closing: its socket number is no longer its own.
+    void forgetSocket();
+
+private:
+    std::mutex m_mutex;
+    pg_cancel *m_pg;
+    int m_socket;
+    sqlite3 *m_sqlite;
+    bool m_sending = false;
+};
 
 class Connection final
 {
@@ -34,6 +65,12 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     QSqlDatabase &db() { return m_db; }
+    // PostgreSQL: whether the link to the server is gone (a restart, a terminated
+    // backend, a network cut). Only a new connection helps then.
+    bool isBroken() const;
+    // What stops this connection's statements from another thread; shared so that it
+    // may outlive the connection.
+    std::shared_ptr<StatementCanceller> canceller() const { return m_canceller; }
     Dialect dialect() const { return m_dialect; }
     // SQLite: whether the file did not exist before this connection made it.
     bool isNewFile() const { return m_newFile; }
@@ -73,6 +110,7 @@ private:
     bool m_readOnly = false;
     QString m_path; // SQLite: the database file, absolute
     std::optional<os::FileIdentity> m_identity;
+    std::shared_ptr<StatementCanceller> m_canceller;
     std::unordered_map<const char *, QSqlQuery> m_kept;
 };
 

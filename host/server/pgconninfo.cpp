@@ -1,7 +1,12 @@
 #include "host/server/pgconninfo.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QStringList>
+
+#include <libpq-fe.h>
+
+#include <memory>
 
 namespace ym::server {
 
@@ -73,51 +78,99 @@ QString withoutSecrets(const QString &connInfo)
     return text;
 }
 
+namespace {
+
+const QString kNoPasswordText =
+    QStringLiteral("连接参数中不能包含密码：请用 PGPASSWORD 环境变量或密码文件 ~/.pgpass 提供密码");
+
+bool isUri(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(u"postgresql://") || trimmed.startsWith(u"postgres://");
+}
+
+} // namespace
+
+bool PgConnInfo::has(QStringView keyword) const
+{
+    for (const auto &[key, value] : keywords)
+        if (key == keyword)
+            return true;
+    return false;
+}
+
+QString PgConnInfo::connectOptions() const
+{
+    QStringList options;
+    for (const auto &[key, value] : keywords) {
+        QString escaped = value;
+        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        options << key + QStringLiteral("='") + escaped + u'\'';
+    }
+    return options.join(u';');
+}
+
+void PgConnInfo::applyTo(QSqlDatabase &db) const
+{
+    // Everything goes through the options: the driver's own host and port settings
+    // take one host and a number, not libpq's lists.
+    db.setHostName(QString());
+    db.setPort(-1);
+    db.setDatabaseName(QString());
+    db.setUserName(QString());
+    db.setConnectOptions(connectOptions());
+}
+
 std::optional<PgConnInfo> parsePgConnInfo(const QString &text, QString *error)
 {
-    const auto pairs = splitConnInfo(text, error);
-    if (!pairs)
+    // Whatever reads like a password is refused before libpq sees it, also in a URI
+    // that libpq would read another way ("user:pass/word@host"), since its messages
+    // repeat what they could not use.
+    if (withoutSecrets(text) != text) {
+        *error = kNoPasswordText;
         return std::nullopt;
-    PgConnInfo info;
-    QStringList options;
-    // libpq's keywords are words; anything else (a URI cut at a "=" of its query) would
-    // reach libpq, whose message repeats it.
-    static const QRegularExpression word(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    for (const auto &[key, value] : *pairs) {
-        if (!word.match(key).hasMatch()) {
-            *error = QStringLiteral("连接参数“%1”不是 libpq 的关键字").arg(withoutSecrets(key));
-            return std::nullopt;
-        }
-        if (key == u"password") {
-            *error = QStringLiteral("连接参数中不能包含密码：请用 PGPASSWORD 环境变量或密码文件 "
-                                    "~/.pgpass 提供密码");
-            return std::nullopt;
-        }
-        if (key == u"host") {
-            info.host = value;
-        } else if (key == u"port") {
-            bool ok = false;
-            info.port = value.toInt(&ok);
-            if (!ok || info.port <= 0 || info.port > 65535) {
-                *error = QStringLiteral("连接参数 port 的值“%1”不是有效的端口号").arg(value);
-                return std::nullopt;
-            }
-        } else if (key == u"dbname") {
-            info.dbname = value;
-        } else if (key == u"user") {
-            info.user = value;
-        } else {
-            // The driver hands these to libpq as they stand, with ";" between options.
-            if (value.contains(u';')) {
-                *error = QStringLiteral("连接参数 %1 的值不能包含“;”").arg(key);
-                return std::nullopt;
-            }
-            QString escaped = value;
-            escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
-            options << key + QStringLiteral("='") + escaped + u'\'';
-        }
     }
-    info.connectOptions = options.join(u';');
+    const QByteArray bytes = text.toUtf8();
+    char *parseError = nullptr;
+    PQconninfoOption *parsed = PQconninfoParse(bytes.constData(), &parseError);
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(parsed,
+                                                                               &PQconninfoFree);
+    const std::unique_ptr<char, decltype(&PQfreemem)> reason(parseError, &PQfreemem);
+    if (!options) {
+        // libpq quotes the URI in some of its messages, password and all.
+        if (isUri(text))
+            *error = QStringLiteral("连接 URI 的格式不正确：应为 postgresql://用户@主机:端口/"
+                                    "数据库?参数=值（多个主机以逗号分隔）");
+        else
+            *error = QStringLiteral("连接参数的格式不正确：%1")
+                         .arg(QString::fromUtf8(reason ? reason.get() : "").trimmed());
+        return std::nullopt;
+    }
+    PgConnInfo info;
+    for (const PQconninfoOption *option = options.get(); option->keyword != nullptr; ++option) {
+        if (option->val == nullptr)
+            continue;
+        const QString key = QString::fromUtf8(option->keyword);
+        const QString value = QString::fromUtf8(option->val);
+        if (key == u"password" || key == u"sslpassword") {
+            *error = kNoPasswordText;
+            return std::nullopt;
+        }
+        // The driver hands its options to libpq with ";" turned into blanks.
+        if (value.contains(u';')) {
+            *error = QStringLiteral("连接参数 %1 的值不能包含“;”").arg(key);
+            return std::nullopt;
+        }
+        if (key == u"host")
+            info.host = value;
+        else if (key == u"hostaddr" && info.host.isEmpty())
+            info.host = value;
+        else if (key == u"dbname")
+            info.dbname = value;
+        else if (key == u"user")
+            info.user = value;
+        info.keywords.emplace_back(key, value);
+    }
     return info;
 }
 

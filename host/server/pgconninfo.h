@@ -1,7 +1,10 @@
 #pragma once
 
-// libpq connection keywords ("host=/run/pg port=5432 dbname='my db' user=ym") split
-// into the settings of Qt's PostgreSQL driver.
+// A PostgreSQL connection string in any form libpq reads: keyword/value pairs
+// ("host=a,b port=5433,5432 dbname='my db' target_session_attrs=read-write", hostaddr
+// and every other keyword) or a URI ("postgresql://ym@db1:5433,db2/dovarn?sslmode=
+// verify-full"). libpq parses it itself, so what it accepts is accepted here; the
+// keywords then go to Qt's PostgreSQL driver as its connect options.
 
 #include <QString>
 
@@ -9,21 +12,29 @@
 #include <utility>
 #include <vector>
 
+class QSqlDatabase;
+
 namespace ym::server {
 
 struct PgConnInfo
 {
+    // The keywords the text sets, with their values, in libpq's order.
+    std::vector<std::pair<QString, QString>> keywords;
+    // For labels and messages: the hosts as given ("a,b"), the database, the user.
     QString host;
-    int port = -1; // -1: libpq's default
     QString dbname;
     QString user;
-    // Every other keyword (sslmode, connect_timeout, passfile, ...) in the driver's
-    // connect-option form, values quoted for libpq.
-    QString connectOptions;
+
+    bool has(QStringView keyword) const;
+    // The driver's connect-option form: keyword='value' items, ";" between them.
+    QString connectOptions() const;
+    // Hands every keyword to a QPSQL connection (before it is opened).
+    void applyTo(QSqlDatabase &db) const;
 };
 
-// The keyword/value pairs in their order; nullopt with the reason in *error for text
-// libpq would not read (a keyword without "=", an unclosed quote).
+// The keyword/value pairs of keyword/value text in their order; nullopt with the
+// reason in *error for text libpq would not read (a keyword without "=", an
+// unclosed quote). For tests and tools that edit such text.
 std::optional<std::vector<std::pair<QString, QString>>> splitConnInfo(const QString &text,
                                                                       QString *error);
 
@@ -32,7 +43,8 @@ std::optional<std::vector<std::pair<QString, QString>>> splitConnInfo(const QStr
 // message may repeat of a connection string.
 QString withoutSecrets(const QString &connInfo);
 
-// Refuses a "password" keyword: the password comes from libpq's own sources only.
+// Refuses a password (as a keyword or in a URI): the password comes from libpq's own
+// sources only. No message repeats the text, which may hold one.
 std::optional<PgConnInfo> parsePgConnInfo(const QString &text, QString *error);
 
 } // namespace ym::server

@@ -25,10 +25,20 @@
 //   -6 no such method
 // A successful call answers a status of 0 or more and, for reading methods, rowset
 // XML (UTF-8) with typed fields.
+//
+// On PostgreSQL a call survives a lost connection (a server restart, a terminated
+// backend, a network cut, a failover to a standby): the session connects again,
+// with bounded attempts and back-off, and the call goes on when it cannot be
+// applied twice. A read is repeated; a write lost before its COMMIT was sent never
+// happened and is repeated; a write lost during its COMMIT may or may not have been
+// applied, so the session looks the record up by its key and row version and
+// answers which it was (applied: the write's own answer; not applied: a failure
+// saying to save again).
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +81,20 @@ struct ServerConfig
     bool sampleOnCreate = true;
 };
 
+// What the session tells its user about its link to the server.
+struct ConnectionEvent
+{
+    enum class Kind { Lost, Restored, Failed };
+    Kind kind;
+    QString text;
+};
+using ConnectionObserver = std::function<void(const ConnectionEvent &)>;
+
+namespace ConnectionText {
+inline constexpr const char *Lost = "与服务器的连接已断开，正在重新连接…";
+inline constexpr const char *Restored = "已重新连接";
+} // namespace ConnectionText
+
 class Server final
 {
 public:
@@ -97,6 +121,16 @@ public:
     bool isReadOnly() const;
 
     Answer call(std::string_view method, std::string_view params);
+
+    // Stops the call that runs now, from any thread, and returns at once: its
+    // statement is cancelled on the server (or its reconnecting given up) and it
+    // answers a failure that says so; nothing of it is kept. Asked again while a
+    // server that hangs has not answered for 3 s, the call's connection is dropped.
+    // A request while no call runs does nothing.
+    void cancel();
+    // Told, on the thread that runs the call, when the link is lost, restored or
+    // given up.
+    void setConnectionObserver(ConnectionObserver observer);
 
     struct Impl;
 

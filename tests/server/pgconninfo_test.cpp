@@ -1,4 +1,4 @@
-// PostgreSQL connection keywords.
+// PostgreSQL connection strings: every form libpq reads, passwords refused.
 
 #include "host/server/pgconninfo.h"
 
@@ -22,27 +22,68 @@ TEST(PgConnInfo, KeywordsGoToTheDriversSettings)
         &error);
     ASSERT_TRUE(ok) << error.toStdString();
     EXPECT_EQ(ok->host, QStringLiteral("/tmp/pg sock"));
-    EXPECT_EQ(ok->port, 54329);
     EXPECT_EQ(ok->dbname, QStringLiteral("my db"));
     EXPECT_EQ(ok->user, QStringLiteral("ym"));
-    EXPECT_EQ(ok->connectOptions,
-              QStringLiteral("sslmode='disable';application_name='dovarn \\'host\\''"));
+    const QString options = ok->connectOptions();
+    for (const char *item : {"host='/tmp/pg sock'", "port='54329'", "dbname='my db'", "user='ym'",
+                             "sslmode='disable'", "application_name='dovarn \\'host\\''"})
+        EXPECT_TRUE(options.contains(QString::fromUtf8(item)))
+            << item << " in " << options.toStdString();
 }
 
-TEST(PgConnInfo, RefusesPasswordsAndUnreadableText)
+// Multi-host lists, hostaddr and URIs: what libpq accepts reaches it unchanged.
+TEST(PgConnInfo, AcceptsEveryFormLibpqReads)
+{
+    struct Case
+    {
+        const char *text;
+        const char *host;
+        const char *dbname;
+        std::vector<const char *> options;
+    };
+    const Case cases[] = {
+        {"host=db1,db2 port=5433,5432 dbname=dovarn target_session_attrs=read-write",
+         "db1,db2",
+         "dovarn",
+         {"port='5433,5432'", "target_session_attrs='read-write'"}},
+        {"hostaddr=127.0.0.1 port=5432 dbname=dovarn", "127.0.0.1", "dovarn", {"hostaddr="}},
+        {"postgresql://wangxy@db1:5433,db2:5432/dovarn?target_session_attrs=read-write&"
+         "sslmode=verify-full",
+         "db1,db2",
+         "dovarn",
+         {"user='wangxy'", "port='5433,5432'", "sslmode='verify-full'"}},
+        {"postgres:///dovarn?host=/run/postgresql", "/run/postgresql", "dovarn", {}},
+        {"", "", "", {}},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        const auto info = parsePgConnInfo(QString::fromUtf8(c.text), &error);
+        ASSERT_TRUE(info) << c.text << ": " << error.toStdString();
+        EXPECT_EQ(info->host, QString::fromUtf8(c.host)) << c.text;
+        EXPECT_EQ(info->dbname, QString::fromUtf8(c.dbname)) << c.text;
+        for (const char *option : c.options)
+            EXPECT_TRUE(info->connectOptions().contains(QString::fromUtf8(option)))
+                << c.text << " → " << info->connectOptions().toStdString();
+    }
+}
+
+TEST(PgConnInfo, RefusesPasswordsAndUnreadableTextWithoutRepeatingIt)
 {
     struct Case
     {
         const char *text;
         const char *says;
     };
-    for (const Case c : {Case{"host=x password=secret", "密码"}, Case{"host=x port=abc", "port"},
-                         Case{"host=x port=70000", "port"}, Case{"host", "="},
-                         Case{"dbname='open", "引号"}, Case{"options=a;b", ";"}}) {
+    for (const Case c :
+         {Case{"host=x password=secret", "密码"}, Case{"postgresql://ym:secret@db/dovarn", "密码"},
+          Case{"postgresql://ym:secret@[db/dovarn", "密码"},
+          Case{"postgresql://ym@[db/dovarn", "URI"},
+          Case{"host=x nosuchkeyword=1", "nosuchkeyword"}, Case{"host", "="},
+          Case{"dbname='open", "格式"}, Case{"options=a;b", ";"}}) {
         QString error;
         EXPECT_FALSE(parsePgConnInfo(QString::fromUtf8(c.text), &error)) << c.text;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
-        EXPECT_FALSE(error.contains(QStringLiteral("secret")));
+        EXPECT_FALSE(error.contains(QStringLiteral("secret"))) << error.toStdString();
     }
 }
 

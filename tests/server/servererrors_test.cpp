@@ -126,12 +126,11 @@ TEST_P(ServerErrorsTest, FailuresOnARealServerAreToldInChinese)
         ASSERT_TRUE(session) << error.toStdString();
         runRaw(super, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '" +
                           identity("viewer") + "'");
-        const std::string text = listError(*session);
-        EXPECT_EQ(text.rfind("与数据库服务器的连接已断开", 0) == 0 ||
-                      text.rfind("数据库服务器正在关闭", 0) == 0,
-                  true)
-            << text;
-        EXPECT_NE(text.find("详细信息："), std::string::npos) << text;
+        // The session connects again and the read is answered; no clerk sees it.
+        const Answer answer =
+            session->call("ymDovarn_List", R"(<param ywlb="1" Sclb="0" )"
+                                           R"(dtpBegin="1900-01-01" dtpEnd="9999-12-31"/>)");
+        EXPECT_EQ(answer.status, 0) << answer.error;
     }
     {
         SCOPED_TRACE("a missing right");
@@ -176,8 +175,8 @@ TEST_P(ServerErrorsTest, FailuresOnARealServerAreToldInChinese)
     {
         SCOPED_TRACE("an unknown role and a server that is not there");
         for (const auto &[keyword, value, says] :
-             {std::tuple{"user", "ym_nobody_here_at_all", "拒绝了登录"},
-              std::tuple{"port", "1", "连接已断开或无法建立"}}) {
+             {std::tuple{"user", "ym_nobody_here_at_all", "数据库或用户不存在"},
+              std::tuple{"port", "1", "无法连接到数据库服务器"}}) {
             ServerConfig wrong = config;
             wrong.pgConnInfo = withKeyword(config.pgConnInfo, QString::fromLatin1(keyword),
                                            QString::fromLatin1(value));

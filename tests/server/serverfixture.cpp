@@ -57,11 +57,7 @@ template<typename Work> void withPg(const QString &connInfo, Work work)
     const QString name = QStringLiteral("pgraw-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(info->host);
-        db.setPort(info->port);
-        db.setDatabaseName(info->dbname);
-        db.setUserName(info->user);
-        db.setConnectOptions(info->connectOptions);
+        info->applyTo(db);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         work(db);
     }
