@@ -15,6 +15,7 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/ywlbnode.h"
 #include "module/common.h"
+#include "platform/ado/namesearch.h"
 #include "platform/ui/action.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/datasource.h"
@@ -670,12 +671,18 @@ void TfrmDovarn::ApplyCodeFilter()
     if (text.isEmpty() || field.isEmpty())
         return;
 
-    const bool anywhere = kind == QLatin1String("2") || text.startsWith(QLatin1Char('%')) ||
-                          text.startsWith(QLatin1Char('*'));
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString expression = field + QStringLiteral(" like  '") +
-                               (anywhere ? QStringLiteral("%") : QString()) + text +
-                               QStringLiteral("%'");
+    QString expression;
+    if (kind == QLatin1String("2")) {
+        // A name anywhere in the field, or by its pinyin initials.
+        expression = QString::fromStdString(
+            ado::nameSearchCriteria(field.toStdString(), text.toStdString()));
+    } else {
+        const bool anywhere =
+            text.startsWith(QLatin1Char('%')) || text.startsWith(QLatin1Char('*'));
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        expression = field + QStringLiteral(" like  '") +
+                     (anywhere ? QStringLiteral("%") : QString()) + text + QStringLiteral("%'");
+    }
 
     if (dataSet && dataSet->Active() && !dataSet->IsEmpty() && dataSet->RecordCount() > 0) {
         dataSet->setFilter(expression);
