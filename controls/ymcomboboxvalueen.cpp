@@ -1,6 +1,6 @@
 #include "controls/ymcomboboxvalueen.h"
 
-#include "platform/ado/namesearch.h"
+#include "platform/ado/searchcriteria.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/guard.h"
 

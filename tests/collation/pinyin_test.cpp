@@ -3,7 +3,7 @@
 
 #include "pinyinnames.h"
 
-#include "platform/ado/namesearch.h"
+#include "platform/ado/searchcriteria.h"
 #include "platform/ado/recordset.h"
 #include "platform/collation/pinyincollator.h"
 #include "platform/collation/pinyininitials.h"

@@ -1,4 +1,4 @@
-#include "platform/ado/namesearch.h"
+#include "platform/ado/searchcriteria.h"
 
 #include "platform/collation/pinyininitials.h"
 
@@ -25,6 +25,12 @@ std::string nameSearchCriteria(std::string_view field, std::string_view typed)
     if (collation::isInitialsText(typed))
         criteria += " or (" + name + " pinyin '" + std::string(typed) + "')";
     return criteria;
+}
+
+std::string codeSearchCriteria(std::string_view field, std::string_view typed)
+{
+    const bool anywhere = typed.starts_with('%') || typed.starts_with('*');
+    return std::string(field) + " like  '" + (anywhere ? "%" : "") + quoted(typed) + "%'";
 }
 
 } // namespace ym::ado
