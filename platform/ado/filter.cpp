@@ -672,14 +672,17 @@ void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *ma
     }
     const Clause &c = n.clause;
     const Column &col = table.columns[c.field];
-    if (c.op == Op::Initials) {
-        // Each distinct value is matched once; the rows take their value's answer.
-        TextIndex &index = table.textIndex(c.field);
-        const std::vector<std::uint8_t> hits = index.initialsMatch(c.text);
+    // Names repeat: each distinct value is matched once and the rows take their
+    // value's answer.
+    auto byValue = [&](const TextIndex &index, const std::vector<std::uint8_t> &hits) {
         const std::uint32_t *ids = index.ids().data();
         for (std::size_t i = 0; i < rows.count; ++i)
             if (mask[i])
                 mask[i] = hits[ids[rows[i]]];
+    };
+    if (c.op == Op::Initials) {
+        TextIndex &index = table.textIndex(c.field);
+        byValue(index, index.initialsMatch(c.text));
         return;
     }
     switch (textTest(c, table)) {
@@ -703,11 +706,8 @@ void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *ma
     }
     case TextTest::Contains: {
         const FoldedSearcher &searcher = c.inner.front();
-        for (std::size_t i = 0; i < rows.count; ++i)
-            if (mask[i]) {
-                const std::size_t r = rows[i];
-                mask[i] = !col.nulls[r] && searcher.in(col.text(r));
-            }
+        const TextIndex &index = table.textIndex(c.field);
+        byValue(index, index.valuesWhere([&](std::string_view v) { return searcher.in(v); }));
         return;
     }
     default:

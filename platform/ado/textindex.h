@@ -29,6 +29,14 @@ public:
     // Per value number: 1 when the value's pinyin initials hold `typed` as a run
     // (collation::containsInitials); Null never.
     std::vector<std::uint8_t> initialsMatch(std::string_view typed);
+    // Per value number: 1 when the value passes `test`; Null never.
+    template<typename Test> std::vector<std::uint8_t> valuesWhere(Test test) const
+    {
+        std::vector<std::uint8_t> hits(m_values.size(), 0);
+        for (std::size_t v = 1; v < m_values.size(); ++v)
+            hits[v] = test(m_values[v]) ? 1 : 0;
+        return hits;
+    }
 
 private:
     std::vector<std::string_view> m_values; // by value number; [0] stands for Null
