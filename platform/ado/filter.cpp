@@ -169,11 +169,6 @@ bool evalClause(const Clause &c, const Table &table, std::size_t row)
         const std::string_view s = col.text(row);
         if (c.op == Op::Like)
             return likeMatch(s, c);
-        if (c.op == Op::Initials) {
-            std::vector<collation::InitialSet> initials;
-            collation::PinyinInitials::instance().append(s, initials);
-            return collation::containsInitials(initials.data(), initials.size(), c.text);
-        }
         if (c.op == Op::Eq)
             return equalsFolded(s, c.text);
         if (c.op == Op::Ne)
