@@ -3,8 +3,8 @@
 
 #include "pinyinnames.h"
 
-#include "platform/ado/searchcriteria.h"
 #include "platform/ado/recordset.h"
+#include "platform/ado/searchcriteria.h"
 #include "platform/collation/pinyincollator.h"
 #include "platform/collation/pinyininitials.h"
 
