@@ -668,7 +668,7 @@ void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *ma
     const Clause &c = n.clause;
     const Column &col = table.columns[c.field];
     // Names repeat: each distinct value is matched once and the rows take their
-    // value's answer.
+    // value's answer, instead of reading a text scattered in memory per row.
     auto byValue = [&](const TextIndex &index, const std::vector<std::uint8_t> &hits) {
         const std::uint32_t *ids = index.ids().data();
         for (std::size_t i = 0; i < rows.count; ++i)
@@ -702,7 +702,16 @@ void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *ma
     case TextTest::Contains: {
         const FoldedSearcher &searcher = c.inner.front();
         const TextIndex &index = table.textIndex(c.field);
-        byValue(index, index.valuesWhere([&](std::string_view v) { return searcher.in(v); }));
+        if (rows.count >= index.valueCount()) {
+            byValue(index, index.valuesWhere([&](std::string_view v) { return searcher.in(v); }));
+            return;
+        }
+        // Fewer candidates than distinct values (a narrow view): each candidate's text.
+        for (std::size_t i = 0; i < rows.count; ++i)
+            if (mask[i]) {
+                const std::size_t r = rows[i];
+                mask[i] = !col.nulls[r] && searcher.in(col.text(r));
+            }
         return;
     }
     default:

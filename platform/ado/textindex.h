@@ -24,6 +24,8 @@ public:
 
     // Each stored row's value number; 0 for Null.
     const std::vector<std::uint32_t> &ids() const { return m_ids; }
+    // The number of value numbers, Null's included.
+    std::size_t valueCount() const { return m_values.size(); }
     // Each value's place in pinyin order, equal keys the same; Null (0) first.
     const std::vector<std::uint32_t> &ranks();
     // Per value number: 1 when the value's pinyin initials hold `typed` as a run
