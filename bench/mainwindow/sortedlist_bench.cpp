@@ -454,8 +454,10 @@ void BM_SortName_Ours(benchmark::State &state)
         repaintGrid(w);
     }
     paints.report(state);
-    // Back to the date order the other cases expect (which, being the sort, makes the
-    // earlier name order count only among equal dates).
+    // Back to the date order the other cases expect, from the stored order: a sort
+    // keeps the order of the sort before among equal keys, and equal dates should not
+    // stay in name order.
+    dataSetOf(w).setSort(QString());
     frame.SortGridByField(frame.DBGridEh1, QStringLiteral("D_WYRQ"));
     if (dataSetOf(w).Sort() != QLatin1String("D_WYRQ DESC"))
         frame.SortGridByField(frame.DBGridEh1, QStringLiteral("D_WYRQ"));
