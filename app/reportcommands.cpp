@@ -15,6 +15,10 @@
 #include "host/tb/dataservice.h"
 #include "host/tb/libproc.h"
 #include "host/tb/xmloperator.h"
+#include "platform/ado/searchcriteria.h"
+#include "platform/ui/adodataset.h"
+#include "platform/ui/column.h"
+#include "platform/ui/dbgrideh.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,9 +38,12 @@ namespace {
 
 const char *const kUsage =
     "usage: dovarn-host export [--database FILE | --pg CONNINFO] [--user NAME] [--module FILE]\n"
-    "                          --market KEY --from DATE --to DATE FILE.xlsx\n"
+    "                          --market KEY --from DATE --to DATE [LIST] FILE.xlsx\n"
     "       dovarn-host print  [--database FILE | --pg CONNINFO] [--user NAME] [--module FILE]\n"
-    "                          --market KEY --from DATE --to DATE --pdf FILE.pdf\n"
+    "                          --market KEY --from DATE --to DATE [LIST] --pdf FILE.pdf\n"
+    "  LIST    [--sort COLUMN [--desc]] [--name TEXT] [--code TEXT]: sorted by a column\n"
+    "          (its caption, such as 证券名称, or its field) as a title click sorts, and\n"
+    "          narrowed as the filter bar's box narrows (names also by pinyin initials)\n"
     "  KEY     the market's code (0: every market), as the dictionary 交易市场 has it\n"
     "  DATE    a default date, yyyy-MM-dd; the list holds --from to --to, both included\n"
     "  FILE    the embedded database (default: the user's data folder)\n"
@@ -58,6 +65,8 @@ struct ReportOptions
     QString market;
     QDate from, to;
     QString file;
+    QString sort, name, code; // the list's sort column and filter texts
+    bool descending = false;
 };
 
 std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QString *error)
@@ -73,6 +82,10 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
             positional << a;
             continue;
         }
+        if (a == u"--desc") {
+            options.descending = true;
+            continue;
+        }
         QString *target = a == u"--database"       ? &database
                           : a == u"--pg"           ? &pg
                           : a == u"--user"         ? &options.user
@@ -81,6 +94,9 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
                           : a == u"--from"         ? &from
                           : a == u"--to"           ? &to
                           : a == u"--pdf" && print ? &pdf
+                          : a == u"--sort"         ? &options.sort
+                          : a == u"--name"         ? &options.name
+                          : a == u"--code"         ? &options.code
                                                    : nullptr;
         if (!target) {
             *error = QStringLiteral("unknown option %1").arg(a);
@@ -118,6 +134,10 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
                 QStringLiteral("%1 %2 is not a date (yyyy-MM-dd)").arg(QLatin1String(name), *text);
             return std::nullopt;
         }
+    }
+    if (options.descending && options.sort.isEmpty()) {
+        *error = QStringLiteral("--desc needs --sort");
+        return std::nullopt;
     }
     if (options.from > options.to) {
         *error = QStringLiteral("--from %1 is after --to %2").arg(from, to);
@@ -192,6 +212,44 @@ int fail(const QString &text)
     return 1;
 }
 
+// Sorts and narrows the loaded list as the window's title click and filter bar do;
+// an error text when the column is not the list's.
+QString applyListOptions(QWidget &frame, const ReportOptions &options)
+{
+    auto *grid = frame.findChild<ui::TDBGridEh *>();
+    ui::TADODataSet *dataSet = grid ? grid->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return QStringLiteral("the module's list has no records to sort or narrow");
+    if (!options.name.isEmpty() || !options.code.isEmpty()) {
+        QStringList criteria;
+        if (!options.name.isEmpty())
+            criteria << QString::fromStdString(
+                ado::nameSearchCriteria("VC_ZQJC", options.name.toStdString()));
+        if (!options.code.isEmpty())
+            criteria << QString::fromStdString(
+                ado::codeSearchCriteria("VC_ZQDM", options.code.toStdString()));
+        dataSet->setFilter(u'(' + criteria.join(QStringLiteral(") and (")) + u')');
+        dataSet->setFiltered(true);
+    }
+    if (options.sort.isEmpty())
+        return {};
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        ui::TColumnEh &column = *grid->Column(i);
+        if (column.TitleCaption() != options.sort &&
+            column.FieldName().compare(options.sort, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!grid->OnTitleBtnClick || !column.Field())
+            return QStringLiteral("the list cannot be sorted by %1").arg(options.sort);
+        // A click, and a second one when the first sorted the other way.
+        const auto wanted =
+            options.descending ? ui::TSortMarker::Descending : ui::TSortMarker::Ascending;
+        for (int click = 0; click < 2 && column.SortMarker() != wanted; ++click)
+            grid->OnTitleBtnClick(*grid, i, column);
+        return {};
+    }
+    return QStringLiteral("--sort %1 is not a column of the list").arg(options.sort);
+}
+
 int runReport(const ReportOptions &options)
 {
     QString error;
@@ -250,6 +308,10 @@ int runReport(const ReportOptions &options)
         QCoreApplication::processEvents();
         if (failed)
             return 1;
+        if (const QString bad = applyListOptions(*frame, options); !bad.isEmpty()) {
+            std::cerr << "dovarn-host: " << bad.toStdString() << "\n";
+            return ReportUsageError;
+        }
 
         const QString path = QFileInfo(options.file).absoluteFilePath();
         if (options.print) {

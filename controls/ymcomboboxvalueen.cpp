@@ -1,5 +1,6 @@
 #include "controls/ymcomboboxvalueen.h"
 
+#include "platform/ado/searchcriteria.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/guard.h"
 
@@ -73,14 +74,14 @@ QString TymComboBoxValueEn::FilterExpression(const QString &text) const
 {
     if (text.isEmpty())
         return QString();
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("''")); // a quote is searched for, never ends the text
+    // Each field finds the text anywhere in it, or a name by its pinyin initials.
+    const std::string typed = text.toStdString();
     QString expression;
     for (const QString &field : DisplayFields) {
         if (field.isEmpty())
             continue;
         const QString clause =
-            u'(' + field + QStringLiteral(" like '%") + quoted + QStringLiteral("%')");
+            QString::fromStdString(ym::ado::nameSearchCriteria(field.toStdString(), typed));
         expression += expression.isEmpty() ? clause : QStringLiteral(" or ") + clause;
     }
     return expression;

@@ -15,6 +15,7 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/ywlbnode.h"
 #include "module/common.h"
+#include "platform/ado/searchcriteria.h"
 #include "platform/ui/action.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/datasource.h"
@@ -750,7 +751,7 @@ void TfrmDovarn::ApplyCodeFilter()
     // The grid hears one change for the whole re-filtering.
     const ui::ControlsDisabledScope disabled(dataSet);
 
-    QString text = cbbCodePos->text();
+    const QString text = cbbCodePos->text();
     QString field;
     const QString kind = cbbPosType->GetValue();
     if (kind == QLatin1String("1"))
@@ -769,12 +770,11 @@ void TfrmDovarn::ApplyCodeFilter()
     if (text.isEmpty() || field.isEmpty())
         return;
 
-    const bool anywhere = kind == QLatin1String("2") || text.startsWith(QLatin1Char('%')) ||
-                          text.startsWith(QLatin1Char('*'));
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString expression = field + QStringLiteral(" like  '") +
-                               (anywhere ? QStringLiteral("%") : QString()) + text +
-                               QStringLiteral("%'");
+    // A name anywhere in the field or by its pinyin initials; codes from their start.
+    const std::string typed = text.toStdString(), name = field.toStdString();
+    const QString expression =
+        QString::fromStdString(kind == QLatin1String("2") ? ado::nameSearchCriteria(name, typed)
+                                                          : ado::codeSearchCriteria(name, typed));
 
     if (dataSet && dataSet->Active() && !dataSet->IsEmpty() && dataSet->RecordCount() > 0) {
         dataSet->setFilter(expression);

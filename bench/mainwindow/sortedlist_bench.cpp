@@ -2,9 +2,11 @@
 // 1,000,000 announcements: each key typed into the filter bar's box ("证券代码" starts
 // with, "证券名称" contains), clearing the box, and a title click on the Chinese name,
 // each to the repainted grid viewport. Beside each the yardstick: the fastest plain way
-// to the same rows on screen — a scan of the sorted order (or a sort of a permutation
-// over collation keys made beforehand) into a columnar model whose table view
-// repaints.
+// to the same rows on screen — for a code, a scan of the sorted order; for a name, one
+// pass of memmem over the name column's contiguous text in storage order into a
+// bitmap of hits and then a walk of the sorted order; for the title click, a sort of a
+// permutation by memcmp of ICU sort keys made beforehand — into a columnar model whose
+// table view repaints. Building the sort keys is measured on its own.
 //
 // The rows are announcements of the server's own sample (on a temporary SQLite
 // database) repeated to the size, with random default dates; the list's business
@@ -25,6 +27,7 @@
 #include "mainwindow/frmdovarn.h"
 #include "module/ymDovarn.h"
 #include "platform/ado/rowsetxml.h"
+#include "platform/collation/pinyincollator.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/adodataset.h"
 #include "platform/ui/column.h"
@@ -45,6 +48,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string.h> // memmem
 
 namespace {
 
@@ -57,11 +61,20 @@ constexpr int kLarge = 1'000'000;
 const char kListParams[] =
     "<param ywlb=\"1\" Sclb=\"0\" dtpBegin=\"1900-01-01\" dtpEnd=\"2100-12-31\"/>";
 
+// One text column's values end to end in storage order, each row's text from
+// starts[row] to starts[row + 1].
+struct ContiguousColumn
+{
+    std::string text;
+    std::vector<std::size_t> starts;
+};
+
 struct Yardstick
 {
     std::unique_ptr<bench::ColumnarView> view;
     std::vector<ado::Bookmark> order; // the rows in the grid's sort order
     ado::RecordSetPtr rows;
+    std::map<std::string, ContiguousColumn> columns; // by field, made on first use
 };
 
 // One main window per size, loaded once and kept, so that interleaved repetitions do
@@ -245,21 +258,61 @@ QString typedText(const Typing &typing, int keys)
     return text.left(keys);
 }
 
-// The rows the box shows for `text`: a plain scan of the sorted order (the standard
-// library's substring search, faster than memmem on texts this short).
-std::vector<ado::Bookmark> scan(const Yardstick &y, const Typing &typing, const QString &text)
+const ContiguousColumn &contiguous(Yardstick &y, const char *field)
+{
+    ContiguousColumn &c = y.columns[field];
+    if (!c.starts.empty())
+        return c;
+    const int f = y.rows->fieldIndex(field);
+    std::vector<ado::Bookmark> stored(y.order);
+    std::sort(stored.begin(), stored.end());
+    const std::size_t rows = stored.empty() ? 0 : stored.back() + 1;
+    c.starts.assign(rows + 1, 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        c.starts[r] = c.text.size();
+        c.text += y.rows->textAt(ado::Bookmark(r), f);
+    }
+    c.starts[rows] = c.text.size();
+    return c;
+}
+
+// The rows the box shows for `text`. A code: a plain scan of the sorted order (the
+// standard library's prefix test). A name: memmem over the column's contiguous text,
+// each hit marking its row (a hit across two rows' texts does not count), then the
+// sorted order walked for the marked rows.
+std::vector<ado::Bookmark> scan(Yardstick &y, const Typing &typing, const QString &text)
 {
     const QByteArray needle = text.toUtf8();
     const std::string_view pattern(needle.constData(), std::size_t(needle.size()));
-    const int field = y.rows->fieldIndex(typing.field);
     std::vector<ado::Bookmark> out;
-    for (const ado::Bookmark r : y.order) {
-        const std::string_view s = y.rows->textAt(r, field);
-        const bool match =
-            typing.anywhere ? s.find(pattern) != std::string_view::npos : s.starts_with(pattern);
-        if (match)
-            out.push_back(r);
+    if (!typing.anywhere) {
+        const int field = y.rows->fieldIndex(typing.field);
+        for (const ado::Bookmark r : y.order)
+            if (y.rows->textAt(r, field).starts_with(pattern))
+                out.push_back(r);
+        return out;
     }
+    const ContiguousColumn &c = contiguous(y, typing.field);
+    std::vector<std::uint8_t> hits(c.starts.size() - 1, 0);
+    const char *begin = c.text.data(), *end = begin + c.text.size();
+    std::size_t row = 0;
+    for (const char *at = begin; at < end;) {
+        const void *found = memmem(at, std::size_t(end - at), pattern.data(), pattern.size());
+        if (!found)
+            break;
+        const auto pos = std::size_t(static_cast<const char *>(found) - begin);
+        while (c.starts[row + 1] <= pos)
+            ++row;
+        if (pos + pattern.size() <= c.starts[row + 1]) {
+            hits[row] = 1;
+            at = begin + c.starts[row + 1]; // the next row's text
+        } else {
+            at = static_cast<const char *>(found) + 1;
+        }
+    }
+    for (const ado::Bookmark r : y.order)
+        if (hits[r])
+            out.push_back(r);
     return out;
 }
 
@@ -401,52 +454,39 @@ void BM_SortName_Ours(benchmark::State &state)
         repaintGrid(w);
     }
     paints.report(state);
-    // Back to the date order the other cases expect.
+    // Back to the date order the other cases expect, from the stored order: a sort
+    // keeps the order of the sort before among equal keys, and equal dates should not
+    // stay in name order.
+    dataSetOf(w).setSort(QString());
     frame.SortGridByField(frame.DBGridEh1, QStringLiteral("D_WYRQ"));
     if (dataSetOf(w).Sort() != QLatin1String("D_WYRQ DESC"))
         frame.SortGridByField(frame.DBGridEh1, QStringLiteral("D_WYRQ"));
 }
 
-// The sort keys of the yardstick, made before the timing: the first sixteen bytes of
-// the UTF-8 text as two big-endian words (code point order) and the rest.
-struct CollationKey
+// ICU's sort keys of every stored row's text, as the yardstick sorts by them.
+std::vector<std::string> sortKeys(const ado::RecordSet &rs, const char *field, std::size_t rows)
 {
-    std::uint64_t head, next;
-    std::string_view rest;
-};
-
-std::uint64_t bigEndian8(std::string_view s)
-{
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, s.data(), std::min<std::size_t>(8, s.size()));
-    std::uint64_t k = 0;
-    for (unsigned char b : bytes)
-        k = (k << 8) | b;
-    return k;
+    const collation::PinyinCollator collator;
+    const int f = rs.fieldIndex(field);
+    std::vector<std::string> keys(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+        keys[r] = collator.sortKey(rs.textAt(ado::Bookmark(r), f));
+    return keys;
 }
 
 void BM_SortName_Yardstick(benchmark::State &state)
 {
     Yardstick &y = yardstick(int(state.range(0)));
-    const ado::RecordSet &rs = *y.rows;
-    const int field = rs.fieldIndex("VC_ZQJC");
     std::vector<ado::Bookmark> stored(y.order);
     std::sort(stored.begin(), stored.end());
-    std::vector<CollationKey> byRow(stored.empty() ? 0 : stored.back() + 1);
-    for (const ado::Bookmark r : stored) {
-        const std::string_view s = rs.textAt(r, field);
-        byRow[r] = {bigEndian8(s), s.size() > 8 ? bigEndian8(s.substr(8)) : 0,
-                    s.size() > 16 ? s.substr(16) : std::string_view()};
-    }
+    const std::vector<std::string> keys =
+        sortKeys(*y.rows, "VC_ZQJC", stored.empty() ? 0 : stored.back() + 1);
     bench::PaintCounter paints({y.view->view.viewport()});
     bool descending = false;
     for (auto _ : state) {
         std::vector<ado::Bookmark> perm(stored);
         std::sort(perm.begin(), perm.end(), [&](ado::Bookmark a, ado::Bookmark b) {
-            const CollationKey &ka = byRow[a], &kb = byRow[b];
-            int r = ka.head != kb.head   ? (ka.head < kb.head ? -1 : 1)
-                    : ka.next != kb.next ? (ka.next < kb.next ? -1 : 1)
-                                         : ka.rest.compare(kb.rest);
+            const int r = keys[a].compare(keys[b]); // memcmp, then the length
             if (r == 0)
                 return a < b;
             return descending ? r > 0 : r < 0;
@@ -456,6 +496,35 @@ void BM_SortName_Yardstick(benchmark::State &state)
         descending = !descending;
     }
     paints.report(state);
+}
+
+// Making the sort keys, on their own: ours number the distinct names and place each
+// in pinyin order once (on a fresh copy of the list's rows, by a first sort);
+// ICU's key of every row's text beside it.
+void BM_SortKeys_Ours(benchmark::State &state)
+{
+    Yardstick &y = yardstick(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ado::RecordSetBuilder builder({{.name = "VC_ZQJC", .type = ado::FieldType::Text}});
+        const int f = y.rows->fieldIndex("VC_ZQJC");
+        builder.reserve(y.order.size());
+        for (std::size_t r = 0; r < y.order.size(); ++r) {
+            builder.appendRow();
+            builder.setText(0, y.rows->textAt(ado::Bookmark(r), f));
+        }
+        const ado::RecordSetPtr names = builder.finish();
+        state.ResumeTiming();
+        names->setSort("VC_ZQJC");
+        benchmark::DoNotOptimize(names->rowAt(0));
+    }
+}
+
+void BM_SortKeys_Yardstick(benchmark::State &state)
+{
+    Yardstick &y = yardstick(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sortKeys(*y.rows, "VC_ZQJC", y.order.size()));
 }
 
 // --- the repaint alone, the part of every case above that is not the filter or sort
@@ -505,6 +574,8 @@ BENCHMARK(BM_ClearFilter_Yardstick)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortName_Ours)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortName_Yardstick)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortKeys_Ours)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortKeys_Yardstick)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint_Ours)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint_Yardstick)->Arg(kSmall)->ArgName("rows")->Unit(benchmark::kMillisecond);
 

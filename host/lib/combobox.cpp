@@ -1,5 +1,6 @@
 #include "host/lib/combobox.h"
 
+#include "platform/collation/pinyininitials.h"
 #include "platform/ui/guard.h"
 
 #include <QAbstractItemView>
@@ -12,13 +13,18 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int ValueRole = Qt::UserRole;
 constexpr int SearchRole = Qt::UserRole + 1;
+// The pinyin initials of an item's caption (collation::InitialSet in a byte array),
+// made on the first search that needs them and kept with the item.
+constexpr int InitialsRole = Qt::UserRole + 2;
 
 // Codes are at least this long in the captions (shorter ones are padded).
 constexpr qsizetype CodeWidth = 8;
@@ -232,6 +238,24 @@ int TymComboBoxValue::FindTyped(const QString &typed) const
             first([&](int i) { return ItemSearchText(i).startsWith(typed, Qt::CaseInsensitive); });
     if (row < 0)
         row = first([&](int i) { return itemText(i).contains(typed, Qt::CaseInsensitive); });
+    const std::string letters = typed.toStdString();
+    if (row < 0 && ym::collation::isInitialsText(letters))
+        row = first([&](int i) {
+            using ym::collation::InitialSet;
+            const QModelIndex index = model()->index(i, modelColumn(), rootModelIndex());
+            QVariant stored = index.data(InitialsRole);
+            if (!stored.isValid()) {
+                std::vector<InitialSet> sets;
+                ym::collation::PinyinInitials::instance().append(itemText(i).toStdString(), sets);
+                stored = QByteArray(reinterpret_cast<const char *>(sets.data()),
+                                    qsizetype(sets.size() * sizeof(InitialSet)));
+                model()->setData(index, stored, InitialsRole);
+            }
+            const QByteArray bytes = stored.toByteArray();
+            std::vector<InitialSet> sets(std::size_t(bytes.size()) / sizeof(InitialSet));
+            std::memcpy(sets.data(), bytes.constData(), sets.size() * sizeof(InitialSet));
+            return ym::collation::containsInitials(sets.data(), sets.size(), letters);
+        });
     return row;
 }
 

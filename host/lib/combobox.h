@@ -18,8 +18,9 @@
 //
 // Typing in the open list of a selection-only box finds an item: the first whose caption starts
 // with the typed text, else the first whose search text (an owner's extra key of the item, such as
-// a security code) starts with it, else the first whose caption contains it; letter case is
-// ignored. Keys typed in quick succession make one text.
+// a security code) starts with it, else the first whose caption contains it, else (for Latin
+// letters) the first whose caption holds them as pinyin initials (hxxf for 华夏幸福); letter case
+// is ignored. Keys typed in quick succession make one text.
 
 #include "host/lib/notifyevent.h"
 

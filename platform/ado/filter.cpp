@@ -2,6 +2,7 @@
 
 #include "platform/ado/textsearch.h"
 
+#include "platform/collation/pinyininitials.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/decimal.h"
 #include "platform/rtl/text.h"
@@ -53,7 +54,7 @@ int compareFolded(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull };
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, Initials, IsNull, NotNull };
 
 bool holds(Op op, int sign)
 {
@@ -429,7 +430,7 @@ private:
         }
         if (m_tok.kind != Tok::Name &&
             (m_tok.kind != Tok::Word || isWord(m_tok, "AND") || isWord(m_tok, "OR") ||
-             isWord(m_tok, "LIKE") || isWord(m_tok, "NULL")))
+             isWord(m_tok, "LIKE") || isWord(m_tok, "PINYIN") || isWord(m_tok, "NULL")))
             m_lexer.fail(m_tok.pos, "a field name or '('");
         Node n;
         n.clause.field = resolveField(m_lexer, m_tok, m_table);
@@ -437,6 +438,8 @@ private:
         const Token opTok = m_tok;
         if (isWord(opTok, "LIKE"))
             n.clause.op = Op::Like;
+        else if (isWord(opTok, "PINYIN"))
+            n.clause.op = Op::Initials;
         else if (opTok.kind == Tok::Op && opTok.text == "=")
             n.clause.op = Op::Eq;
         else if (opTok.kind == Tok::Op && opTok.text == "<>")
@@ -450,7 +453,7 @@ private:
         else if (opTok.kind == Tok::Op && opTok.text == ">=")
             n.clause.op = Op::Ge;
         else
-            m_lexer.fail(opTok.pos, "a comparison operator (=, <>, <, >, <=, >= or LIKE)");
+            m_lexer.fail(opTok.pos, "a comparison operator (=, <>, <, >, <=, >=, LIKE or PINYIN)");
         advance();
         prepareValue(n.clause, opTok);
         advance();
@@ -480,6 +483,15 @@ private:
             if (v.kind != Tok::String)
                 m_lexer.fail(v.pos, "a quoted pattern after LIKE");
             prepareLike(c, v.text);
+            return;
+        }
+        if (c.op == Op::Initials) {
+            if (def.type != FieldType::Text)
+                m_lexer.fail(opTok.pos, "a text field before PINYIN (" + quotedName + " is " +
+                                            std::string(fieldTypeName(def.type)) + ")");
+            if (v.kind != Tok::String || !collation::isInitialsText(v.text))
+                m_lexer.fail(v.pos, "quoted Latin letters (and digits) after PINYIN");
+            c.text = foldText(v.text);
             return;
         }
         switch (storageOf(def.type)) {
@@ -655,6 +667,19 @@ void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *ma
     }
     const Clause &c = n.clause;
     const Column &col = table.columns[c.field];
+    // Names repeat: each distinct value is matched once and the rows take their
+    // value's answer, instead of reading a text scattered in memory per row.
+    auto byValue = [&](const TextIndex &index, const std::vector<std::uint8_t> &hits) {
+        const std::uint32_t *ids = index.ids().data();
+        for (std::size_t i = 0; i < rows.count; ++i)
+            if (mask[i])
+                mask[i] = hits[ids[rows[i]]];
+    };
+    if (c.op == Op::Initials) {
+        TextIndex &index = table.textIndex(c.field);
+        byValue(index, index.initialsMatch(c.text));
+        return;
+    }
     switch (textTest(c, table)) {
     case TextTest::Prefix: {
         const std::string &prefix = c.segments[0];
@@ -676,6 +701,12 @@ void narrow(const Node &n, const Table &table, Candidates rows, std::uint8_t *ma
     }
     case TextTest::Contains: {
         const FoldedSearcher &searcher = c.inner.front();
+        const TextIndex &index = table.textIndex(c.field);
+        if (rows.count >= index.valueCount()) {
+            byValue(index, index.valuesWhere([&](std::string_view v) { return searcher.in(v); }));
+            return;
+        }
+        // Fewer candidates than distinct values (a narrow view): each candidate's text.
         for (std::size_t i = 0; i < rows.count; ++i)
             if (mask[i]) {
                 const std::size_t r = rows[i];
@@ -709,6 +740,9 @@ bool leafImplies(const Clause &a, const Clause &b, const Table &table)
         return false;
     if (sameClause(a, b))
         return true;
+    if (a.op == Op::Initials || b.op == Op::Initials)
+        // A longer run of initials holds every shorter run it contains.
+        return a.op == b.op && a.text.find(b.text) != std::string::npos;
     const TextTest ta = textTest(a, table), tb = textTest(b, table);
     if (ta == TextTest::Other || tb == TextTest::Other)
         return false;

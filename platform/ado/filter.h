@@ -7,8 +7,11 @@
 //   term     := factor { AND factor }
 //   factor   := '(' criteria ')' | field op value
 //   field    := name | '[' any text but ']' ']'
-//   op       := = | <> | < | > | <= | >= | LIKE
+//   op       := = | <> | < | > | <= | >= | LIKE | PINYIN
 //   value    := 'text' ('' for a quote) | number | #date# | NULL
+//
+// "name PINYIN 'hx'" holds when Latin letters (and digits) match consecutive pinyin
+// initials of the text, any reading of a Chinese character counting (华夏 for hx).
 //
 // Values are literals of the compiled expression, never text spliced into it, so no
 // user text can change the expression's structure.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -24,104 +23,93 @@ namespace {
 
 constexpr std::uint32_t kNotInView = std::numeric_limits<std::uint32_t>::max();
 
-// Three-way comparison of two stored cells of one field; Null sorts first.
-int compareCells(const Table &t, int field, Bookmark a, Bookmark b)
+// One sort key's column, read the way the sort compares it: texts by their place in
+// pinyin order (one number per distinct value, made once and kept with the table),
+// other values as stored. Null sorts first.
+struct KeyColumn
 {
-    const Column &c = t.columns[field];
-    const bool na = c.nulls[a] != 0, nb = c.nulls[b] != 0;
-    if (na || nb)
-        return na == nb ? 0 : (na ? -1 : 1);
-    switch (c.storage) {
-    case Storage::Text: {
-        const int r = c.text(a).compare(c.text(b));
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
-    case Storage::Int:
-        return c.ints[a] < c.ints[b] ? -1 : (c.ints[a] > c.ints[b] ? 1 : 0);
-    case Storage::Real:
-        return c.reals[a] < c.reals[b] ? -1 : (c.reals[a] > c.reals[b] ? 1 : 0);
-    }
-    return 0;
-}
+    const Column *column;
+    const std::uint32_t *ids = nullptr;   // texts: each row's value number
+    const std::uint32_t *ranks = nullptr; // texts: each value's place
+    bool descending = false;
 
-// An order-preserving 64-bit key of a cell, so that most comparisons of the first sort
-// key are one integer comparison: texts by their first eight bytes, integers with the
-// sign bit flipped, doubles by their IEEE bits made monotonic.
-std::uint64_t prefixKey8(std::string_view s)
-{
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, s.data(), std::min<std::size_t>(8, s.size()));
-    std::uint64_t k = 0;
-    for (unsigned char b : bytes)
-        k = (k << 8) | b;
-    return k;
-}
+    KeyColumn(const Table &t, detail::SortKey key)
+        : column(&t.columns[key.field])
+        , descending(key.descending)
+    {
+        if (column->storage == Storage::Text) {
+            detail::TextIndex &index = t.textIndex(key.field);
+            ids = index.ids().data();
+            ranks = index.ranks().data();
+        }
+    }
 
-std::uint64_t prefixKey(const Column &c, Bookmark row)
-{
-    switch (c.storage) {
-    case Storage::Text:
-        return prefixKey8(c.text(row));
-    case Storage::Int:
-        return static_cast<std::uint64_t>(c.ints[row]) ^ (std::uint64_t{1} << 63);
-    case Storage::Real: {
-        const double d = c.reals[row] == 0 ? 0.0 : c.reals[row]; // -0 sorts as 0
-        const auto bits = std::bit_cast<std::uint64_t>(d);
-        return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
+    // An order-preserving 64-bit key of a cell: ranks of texts, integers with the sign
+    // bit flipped, doubles by their IEEE bits made monotonic. Not for Null cells.
+    std::uint64_t key(Bookmark row) const
+    {
+        const Column &c = *column;
+        switch (c.storage) {
+        case Storage::Text:
+            return ranks[ids[row]];
+        case Storage::Int:
+            return static_cast<std::uint64_t>(c.ints[row]) ^ (std::uint64_t{1} << 63);
+        case Storage::Real: {
+            const double d = c.reals[row] == 0 ? 0.0 : c.reals[row]; // -0 sorts as 0
+            const auto bits = std::bit_cast<std::uint64_t>(d);
+            return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
+        }
+        }
+        return 0;
     }
+
+    // Three-way comparison of two rows' cells.
+    int compare(Bookmark a, Bookmark b) const
+    {
+        const Column &c = *column;
+        const bool na = c.nulls[a] != 0, nb = c.nulls[b] != 0;
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        if (c.storage == Storage::Real)
+            return c.reals[a] < c.reals[b] ? -1 : (c.reals[a] > c.reals[b] ? 1 : 0);
+        const std::uint64_t ka = key(a), kb = key(b);
+        return ka < kb ? -1 : (ka > kb ? 1 : 0);
     }
-    return 0;
-}
+};
 
 void sortView(const Table &t, const std::vector<detail::SortKey> &keys, std::vector<Bookmark> &view)
 {
-    // The first key's cell in a form most comparisons settle on integers alone, with
-    // no reach into the columns: texts carry their first sixteen bytes and their length.
+    // The first key's cell as one integer, so that most comparisons settle on the
+    // sorted items alone, with no reach into the columns.
     struct Item
     {
-        std::uint64_t prefix;
-        std::uint64_t prefix2; // texts: bytes 8 to 15
+        std::uint64_t key;
         Bookmark row;
-        std::uint32_t size; // 0 for Null (Nulls first); texts: length + 1; others: 1
+        std::uint32_t present; // 0 for Null (Nulls first)
     };
-    const detail::SortKey first = keys.front();
-    const Column &c = t.columns[first.field];
-    const bool text = c.storage == Storage::Text;
+    std::vector<KeyColumn> columns;
+    columns.reserve(keys.size());
+    for (const detail::SortKey &key : keys)
+        columns.emplace_back(t, key);
+    const KeyColumn &first = columns.front();
     std::vector<Item> items(view.size());
     for (std::size_t i = 0; i < view.size(); ++i) {
         const Bookmark r = view[i];
-        Item &item = items[i];
-        item = {0, 0, r, 0};
-        if (c.nulls[r])
-            continue;
-        item.prefix = prefixKey(c, r);
-        item.size = text ? c.lengths[r] + 1 : 1;
-        if (text && c.lengths[r] > 8)
-            item.prefix2 = prefixKey8(c.text(r).substr(8));
+        const bool null = first.column->nulls[r] != 0;
+        items[i] = {null ? 0 : first.key(r), r, null ? 0u : 1u};
     }
-    constexpr std::uint32_t kPrefixBytes = 16;
     auto less = [&](const Item &a, const Item &b) {
         int r;
-        if ((a.size == 0) != (b.size == 0))
-            r = a.size == 0 ? -1 : 1;
-        else if (a.prefix != b.prefix)
-            r = a.prefix < b.prefix ? -1 : 1;
-        else if (a.prefix2 != b.prefix2)
-            r = a.prefix2 < b.prefix2 ? -1 : 1;
-        else if (a.size > kPrefixBytes + 1 && b.size > kPrefixBytes + 1) {
-            const int cmp =
-                c.text(a.row).substr(kPrefixBytes).compare(c.text(b.row).substr(kPrefixBytes));
-            r = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
-        } else
-            // Equal first sixteen bytes and one text no longer: the shorter one first
-            // (or both the same).
-            r = a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
+        if (a.present != b.present)
+            r = a.present < b.present ? -1 : 1;
+        else
+            r = a.key < b.key ? -1 : (a.key > b.key ? 1 : 0);
         if (r != 0)
             return first.descending ? r > 0 : r < 0;
-        for (std::size_t k = 1; k < keys.size(); ++k) {
-            r = compareCells(t, keys[k].field, a.row, b.row);
+        for (std::size_t k = 1; k < columns.size(); ++k) {
+            r = columns[k].compare(a.row, b.row);
             if (r != 0)
-                return keys[k].descending ? r > 0 : r < 0;
+                return columns[k].descending ? r > 0 : r < 0;
         }
         // Equal keys keep the stored order, whatever order the rows came in: a sorted
         // subset of the rows is then the same as the sorted rows filtered.
@@ -482,6 +470,7 @@ void RecordSet::setValue(Bookmark row, int field, const ym::Variant &value)
     if (row >= m_table->rowCount || m_table->deleted[row])
         throw Error("record " + std::to_string(row) + " does not exist");
     m_table->store(row, field, value, true);
+    ++m_table->columns[field].updates;
     ++m_table->updates;
     ++m_table->generation;
 }
@@ -516,6 +505,12 @@ void RecordSet::setFilter(std::string_view criteria)
 void RecordSet::setSort(std::string_view sort)
 {
     auto keys = detail::compileSort(sort, *m_table); // throws, changing nothing
+    if (!keys.empty())
+        // Rows equal on the new keys keep the order the previous sort gave them.
+        for (const detail::SortKey &previous : m_sortKeys)
+            if (std::none_of(keys.begin(), keys.end(),
+                             [&](const detail::SortKey &k) { return k.field == previous.field; }))
+                keys.push_back(previous);
     std::optional<Bookmark> current;
     if (!bof() && !eof())
         current = m_view[m_pos];

@@ -212,9 +212,12 @@ public:
     // cursor is on the first record of the new view. Empty text: every row.
     void setFilter(std::string_view criteria);
     const std::string &filter() const { return m_filterText; }
-    // "F1 ASC, [F 2] DESC": stable; Nulls first ascending, last descending. Throws
-    // SortError and keeps the previous sort. Empty text: stored order. The cursor
-    // stays on its record.
+    // "F1 ASC, [F 2] DESC": Nulls first ascending, last descending; texts in pinyin
+    // order (collation::PinyinCollator). Stable: rows equal on the keys keep the order
+    // the previous sort of this view gave them, and then the stored order, so a sort
+    // by one field and then by another orders by the second and within it by the
+    // first. Throws SortError and keeps the previous sort. Empty text: stored order.
+    // The cursor stays on its record.
     void setSort(std::string_view sort);
     const std::string &sort() const { return m_sortText; }
 
@@ -243,7 +246,7 @@ private:
     std::string m_filterText;
     std::string m_sortText;
     std::shared_ptr<const detail::Filter> m_filter; // null: every row
-    std::vector<detail::SortKey> m_sortKeys;
+    std::vector<detail::SortKey> m_sortKeys;        // the sort's keys, then the previous sort's
     // The sorted order of every stored row, kept so that a filter change only picks
     // rows from it; made again when stale (sort changed, values updated).
     std::vector<Bookmark> m_order;

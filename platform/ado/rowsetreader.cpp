@@ -943,7 +943,7 @@ private:
         case FieldType::Text:
             if (value.size() > std::numeric_limits<std::uint32_t>::max())
                 badValue(f, value, row, offset, "too long for a text");
-            col.texts[row] = m_table->arena.store(value);
+            col.texts[row] = col.arena.store(value);
             col.lengths[row] = static_cast<std::uint32_t>(value.size());
             break;
         case FieldType::Int16:

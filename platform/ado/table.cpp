@@ -1,5 +1,6 @@
 #include "platform/ado/table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -35,20 +36,30 @@ const char *TextArena::store(std::string_view text)
         return kEmpty;
     if (text.size() > m_left) {
         // Large texts get a block of their own so the current block's rest stays usable.
-        const std::size_t size = std::max(kBlockSize, text.size());
+        const std::size_t size = std::max(m_blockSize, text.size());
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        if (size > kBlockSize) {
+        if (size > m_blockSize) {
             std::memcpy(m_blocks.back().get(), text.data(), text.size());
             return m_blocks.back().get();
         }
         m_next = m_blocks.back().get();
         m_left = size;
+        m_blockSize = std::min(m_blockSize * 2, kLargestBlock);
     }
     char *out = m_next;
     std::memcpy(out, text.data(), text.size());
     m_next += text.size();
     m_left -= text.size();
     return out;
+}
+
+TextIndex &Column::textIndex(std::size_t rowCount) const
+{
+    if (!m_index || m_indexUpdates != updates || m_index->ids().size() != rowCount) {
+        m_index = std::make_unique<TextIndex>(*this, rowCount);
+        m_indexUpdates = updates;
+    }
+    return *m_index;
 }
 
 void normaliseField(FieldDef &field)
@@ -147,7 +158,7 @@ void Table::setText(std::size_t row, int field, std::string_view text)
     if (text.size() > std::numeric_limits<std::uint32_t>::max())
         throw Error("field '" + fields[field].name + "': text too long");
     Column &c = columns[field];
-    c.texts[row] = arena.store(text);
+    c.texts[row] = c.arena.store(text);
     c.lengths[row] = static_cast<std::uint32_t>(text.size());
     c.nulls[row] = 0;
 }

@@ -4,8 +4,10 @@
 
 #include "platform/ado/recordset.h"
 #include "platform/ado/textarena.h"
+#include "platform/ado/textindex.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,8 @@ constexpr bool isDateType(FieldType type)
 }
 
 // One field's values: exactly one of the three arrays is used, by storageOf(type).
+// A text column keeps its texts in an arena of its own, so that a scan of one column
+// reads contiguous bytes rather than the texts of a whole row.
 struct Column
 {
     Storage storage = Storage::Text;
@@ -42,15 +46,24 @@ struct Column
     std::vector<double> reals;
     std::vector<const char *> texts;
     std::vector<std::uint32_t> lengths;
+    TextArena arena;
+    std::uint64_t updates = 0; // value updates of stored rows
 
     std::string_view text(std::size_t row) const { return {texts[row], lengths[row]}; }
+
+    // The column's distinct values (Text storage), numbered on first use and again
+    // after the column changed.
+    TextIndex &textIndex(std::size_t rowCount) const;
+
+private:
+    mutable std::unique_ptr<TextIndex> m_index;
+    mutable std::uint64_t m_indexUpdates = 0;
 };
 
 struct Table
 {
     std::vector<FieldDef> fields;
     std::vector<Column> columns;
-    TextArena arena;
     std::vector<std::uint8_t> deleted; // 1: removed through some view
     std::size_t rowCount = 0;
     std::uint64_t deletes = 0;    // counts deleted rows
@@ -62,6 +75,7 @@ struct Table
     void appendRow();                   // every field Null
     void appendRows(std::size_t count); // the same for many rows at once
     bool isNull(std::size_t row, int field) const { return columns[field].nulls[row] != 0; }
+    TextIndex &textIndex(int field) const { return columns[field].textIndex(rowCount); }
 
     // Stores a value converted to the field's type; throws Error when it does not
     // convert or is Null for a field that is not nullable (when `checkNullable`).

@@ -2,6 +2,8 @@
 
 #include "fixture.h"
 
+#include "platform/collation/pinyincollator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +137,9 @@ class SortOrder : public ::testing::TestWithParam<SortCase>
 
 TEST_P(SortOrder, OrdersTheView)
 {
+    if (std::string_view(GetParam().sort).find("NAME") != std::string_view::npos &&
+        !collation::PinyinCollator::pinyinOrder())
+        GTEST_SKIP() << "this build has no Chinese collation";
     const RecordSetPtr rs = sampleSet();
     rs->setSort(GetParam().sort);
     EXPECT_EQ(viewRows(*rs), GetParam().rows) << GetParam().sort;
@@ -143,13 +148,14 @@ TEST_P(SortOrder, OrdersTheView)
 const SortCase kSortCases[] = {
     {"IntAscNullFirstStable", "CODE", {4, 0, 1, 3, 2, 5}},
     {"IntDescNullLastStable", "code DESC", {5, 2, 1, 3, 0, 4}},
-    {"TextByCodePoint", "NAME ASC", {2, 0, 3, 5, 1, 4}},
-    {"TextDesc", "NAME DESC", {4, 1, 5, 3, 0, 2}},
+    // Latin letters ignoring case, then Chinese.
+    {"TextInPinyinOrder", "NAME ASC", {2, 5, 0, 1, 3, 4}},
+    {"TextDesc", "NAME DESC", {4, 3, 1, 0, 5, 2}},
     {"DecimalByValue", "AMOUNT", {3, 2, 5, 0, 4, 1}},
     {"FloatByValue", "RATE", {1, 5, 2, 0, 3, 4}},
     {"DateDesc", "DAY DESC", {5, 3, 4, 0, 2, 1}},
     {"TwoKeys", "FLAG DESC, CODE ASC", {0, 2, 5, 4, 1, 3}},
-    {"BracketedKey", "[note with space] desc, NAME", {2, 0, 5, 3, 1, 4}},
+    {"BracketedKey", "[note with space] desc, NAME", {2, 0, 5, 1, 3, 4}},
     {"Empty", "", {0, 1, 2, 3, 4, 5}},
 };
 
@@ -173,7 +179,7 @@ TEST(RecordSetSort, CursorStaysOnItsRecord)
 {
     const RecordSetPtr rs = sampleSet();
     rs->setAbsolutePosition(4); // row 3
-    rs->setSort("NAME DESC");
+    rs->setSort("CODE DESC");
     EXPECT_EQ(rs->bookmark(), 3u);
     EXPECT_EQ(rs->absolutePosition(), 4u);
 }
@@ -225,8 +231,11 @@ TEST(RecordSetSort, MatchesAReferenceStableSort)
             b.setDouble(2, (static_cast<double>(rng() % 9) - 4) / 2);
     }
     const RecordSetPtr rs = b.finish();
+    // The reference compares the collation's keys afresh at every comparison.
+    const collation::PinyinCollator collator;
     for (const char *sort : {"T", "T DESC", "N DESC, T", "F, N DESC", "F DESC"}) {
-        rs->setSort(sort);
+        const RecordSetPtr view = rs->clone(); // no previous sort to keep ties in
+        view->setSort(sort);
         std::vector<Bookmark> expected(rs->viewSize());
         for (Bookmark i = 0; i < expected.size(); ++i)
             expected[i] = i;
@@ -234,8 +243,11 @@ TEST(RecordSetSort, MatchesAReferenceStableSort)
             const ym::Variant va = rs->valueAt(a, field), vx = rs->valueAt(x, field);
             if (va.isNull() || vx.isNull())
                 return va.isNull() == vx.isNull() ? 0 : (va.isNull() ? -1 : 1);
-            if (field == 0)
-                return va.text() < vx.text() ? -1 : (vx.text() < va.text() ? 1 : 0);
+            if (field == 0) {
+                const std::string ka = collator.sortKey(va.text()),
+                                  kx = collator.sortKey(vx.text());
+                return ka < kx ? -1 : (kx < ka ? 1 : 0);
+            }
             const double da = *va.toDouble(), dx = *vx.toDouble();
             return da < dx ? -1 : (dx < da ? 1 : 0);
         };
@@ -259,7 +271,7 @@ TEST(RecordSetSort, MatchesAReferenceStableSort)
             }
             return false;
         });
-        EXPECT_EQ(viewRows(*rs), expected) << sort;
+        EXPECT_EQ(viewRows(*view), expected) << sort;
     }
 }
 

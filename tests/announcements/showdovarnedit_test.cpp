@@ -9,6 +9,7 @@
 #include "host/lib/dates.h"
 #include "host/lib/datetimepicker.h"
 #include "module/common.h"
+#include "platform/collation/pinyininitials.h"
 #include "platform/ui/currencyedit.h"
 #include "tests/dialogs/testbonds.h"
 #include "tests/dialogs/xmlattributes.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -233,10 +235,32 @@ TEST_F(EditDialog, MarketCodeListShowsSixteenRowsAndFindsABondByCodeOrName)
             QString typed;
             QString zqnm; // the bond chosen
         };
+        // The same part of the name by the pinyin initials of its characters: the
+        // first caption whose initials hold them, since no caption holds the letters.
+        QString initials;
+        for (const QChar ch : namePart) {
+            const ym::collation::InitialSet set =
+                ch.unicode() < 128 ? ym::collation::initialOf(char(ch.unicode()))
+                                   : ym::collation::PinyinInitials::instance().ofHan(ch.unicode());
+            ASSERT_NE(set, 0u);
+            const int bit = std::countr_zero(set);
+            initials += bit < 26 ? QChar(u'a' + bit) : QChar(u'0' + bit - 26);
+        }
+        int byInitials = -1;
+        for (int i = 0; i < box->count(); ++i) {
+            ASSERT_FALSE(box->itemText(i).contains(initials, Qt::CaseInsensitive));
+            std::vector<ym::collation::InitialSet> sets;
+            ym::collation::PinyinInitials::instance().append(box->itemText(i).toStdString(), sets);
+            if (byInitials < 0 &&
+                ym::collation::containsInitials(sets.data(), sets.size(), initials.toStdString()))
+                byInitials = i;
+        }
+        ASSERT_GE(byInitials, 0);
         const Case cases[] = {
             {"market code", byCode.isin, byCode.zqnm},
             {"security code", byCode.code, byCode.zqnm},
             {"part of the name", namePart, box->ItemValue(named)},
+            {"pinyin initials", initials.toUpper(), box->ItemValue(byInitials)},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);

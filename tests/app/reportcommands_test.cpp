@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/collation/pinyincollator.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +82,79 @@ TEST_F(ReportCommandTest, ExportWritesTheListsWorkbook)
     EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("E3"));
     EXPECT_EQ(rows[2].toArray()[9].toObject()[QStringLiteral("f")].toString(),
               QStringLiteral("#,##0.0000"));
+}
+
+// The workbook's data rows (below the title and the column titles) as texts, by the
+// column titled `title`.
+QStringList exportedColumn(const QString &xlsx, const QString &title)
+{
+    const Ran read = run(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), xlsx});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const QJsonArray rows =
+        QJsonDocument::fromJson(read.out.toUtf8()).object()[QStringLiteral("rows")].toArray();
+    QStringList values;
+    if (rows.size() < 2)
+        return values;
+    const QJsonArray titles = rows[1].toArray();
+    qsizetype column = -1;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        if (titles[i].toObject()[QStringLiteral("v")].toString() == title)
+            column = i;
+    EXPECT_GE(column, 0) << title.toStdString();
+    for (qsizetype r = 2; r < rows.size() && column >= 0; ++r)
+        values << rows[r].toArray()[column].toObject()[QStringLiteral("v")].toVariant().toString();
+    return values;
+}
+
+TEST_F(ReportCommandTest, ExportSortsAndNarrowsAsTheListDoes)
+{
+    const QString all = path(QStringLiteral("all.xlsx"));
+    ASSERT_EQ(host(QStringLiteral("export"), kRange + QStringList{all}).exitCode, 0);
+    const QStringList names = exportedColumn(all, QStringLiteral("证券名称"));
+    const QStringList codes = exportedColumn(all, QStringLiteral("证券代码"));
+    ASSERT_GT(names.size(), 10);
+
+    // By the caption, descending: the names in reverse pinyin order.
+    const QString sorted = path(QStringLiteral("sorted.xlsx"));
+    Ran r = host(QStringLiteral("export"),
+                 kRange + QStringList{"--sort", "证券名称", "--desc", sorted});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList byName = exportedColumn(sorted, QStringLiteral("证券名称"));
+    ASSERT_EQ(byName.size(), names.size());
+    const ym::collation::PinyinCollator collator;
+    for (qsizetype i = 1; i < byName.size(); ++i)
+        EXPECT_GE(collator.sortKey(byName[i - 1].toStdString()),
+                  collator.sortKey(byName[i].toStdString()))
+            << i;
+
+    // By the field name, ascending; narrowed by a code's start and a part of a name.
+    const QString code = codes[0].left(3), part = names[0].mid(2, 2);
+    const QString narrowed = path(QStringLiteral("narrowed.xlsx"));
+    r = host(QStringLiteral("export"),
+             kRange + QStringList{"--sort", "vc_zqdm", "--code", code, "--name", part, narrowed});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList shownCodes = exportedColumn(narrowed, QStringLiteral("证券代码"));
+    const QStringList shownNames = exportedColumn(narrowed, QStringLiteral("证券名称"));
+    int expected = 0;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        expected += codes[i].startsWith(code) && names[i].contains(part) ? 1 : 0;
+    EXPECT_EQ(shownCodes.size(), expected);
+    EXPECT_GE(expected, 1);
+    for (qsizetype i = 0; i < shownCodes.size(); ++i) {
+        EXPECT_TRUE(shownCodes[i].startsWith(code) && shownNames[i].contains(part));
+        if (i > 0) {
+            EXPECT_LE(shownCodes[i - 1], shownCodes[i]);
+        }
+    }
+
+    for (const QStringList &bad : {QStringList{"--sort", "无此列"}, QStringList{"--desc"}}) {
+        r = host(QStringLiteral("export"), kRange + bad + QStringList{path("bad.xlsx")});
+        EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
+        EXPECT_TRUE(
+            r.err.contains(QLatin1String(bad.size() == 2 ? "not a column" : "needs --sort")))
+            << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("bad.xlsx")));
 }
 
 TEST_F(ReportCommandTest, PrintWritesThePdfWithTheWindowsHead)

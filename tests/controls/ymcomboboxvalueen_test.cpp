@@ -120,7 +120,8 @@ TEST_F(SearchBox, LocalModeTypingAThenB)
 {
     local();
     typeText("a");
-    EXPECT_EQ(box->DataSet()->Filter(), "(CODE like '%a%') or (NAME like '%a%')");
+    EXPECT_EQ(box->DataSet()->Filter(), "(CODE like '%a%') or (CODE pinyin 'a') or "
+                                        "(NAME like '%a%') or (NAME pinyin 'a')");
     EXPECT_EQ(listed(), QStringList({"a1 x", "zz ab c", "ab q"}));
     EXPECT_TRUE(box->DroppedDown());
     EXPECT_EQ(box->ItemIndex(), 0);
@@ -129,7 +130,8 @@ TEST_F(SearchBox, LocalModeTypingAThenB)
     EXPECT_EQ(edit()->cursorPosition(), 1);
 
     typeText("b");
-    EXPECT_EQ(box->DataSet()->Filter(), "(CODE like '%ab%') or (NAME like '%ab%')");
+    EXPECT_EQ(box->DataSet()->Filter(), "(CODE like '%ab%') or (CODE pinyin 'ab') or "
+                                        "(NAME like '%ab%') or (NAME pinyin 'ab')");
     EXPECT_EQ(listed(), QStringList({"zz ab c", "ab q"}));
     EXPECT_EQ(box->Values().List(), QStringList({"k2", "k3"}));
     EXPECT_EQ(box->Text(), "ab") << "the edit part shows exactly what was typed";
@@ -141,7 +143,7 @@ TEST_F(SearchBox, EmptyDisplayFieldNamesAddNoClause)
 {
     local();
     box->DisplayFields = {"", "NAME"};
-    EXPECT_EQ(box->FilterExpression("b"), "(NAME like '%b%')");
+    EXPECT_EQ(box->FilterExpression("b"), "(NAME like '%b%') or (NAME pinyin 'b')");
     box->DisplayFields = {"", ""};
     EXPECT_EQ(box->FilterExpression("b"), "");
     typeText("b");

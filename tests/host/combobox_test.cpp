@@ -254,12 +254,17 @@ TEST(TymComboBoxValue, TypingInTheOpenListFindsByCaptionSearchTextOrPart)
         int found;
     };
     const Case cases[] = {
-        {"sz2", 1},    // the caption's start, letter case ignored
-        {"0196", 2},   // the search text's start
-        {"平安", 1},   // inside the caption
-        {"转债", 0},   // the first that holds it
-        {"999", -1},   // nothing
-        {"SH1000", 0}, // the caption's start comes before a search text
+        {"sz2", 1},               // the caption's start, letter case ignored
+        {"0196", 2},              // the search text's start
+        {"平安", 1},              // inside the caption
+        {"转债", 0},              // the first that holds it
+        {"999", -1},              // nothing
+        {"SH1000", 0},            // the caption's start comes before a search text
+        {"pazz", 1},              // the pinyin initials of 平安转债
+        {"ZZ", 0},                // of 浦发转债 first
+        {"gz", 2},                // 国债, after no caption holding the letters themselves
+        {"pa", 1},     {"sz", 1}, // the caption's start before any initials
+        {"afz", -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(b.box.FindTyped(QString::fromUtf8(c.typed)), c.found) << c.typed;

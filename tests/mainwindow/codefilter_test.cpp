@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "listframe/selectedids.h"
+#include "platform/collation/pinyininitials.h"
 #include "platform/ui/field.h"
 #include "windowfixture.h"
 
@@ -88,6 +89,55 @@ TEST_F(CodeFilterTest, NameMatchesAnywhere)
         expected(1, [&](const QString &v) { return v.contains(inner, Qt::CaseInsensitive); });
     EXPECT_EQ(data().RecordCount(), n);
     EXPECT_GT(n, 0);
+}
+
+// Known names on three loaded records (the box narrows the loaded rows).
+TEST_F(CodeFilterTest, NameMatchesByPinyinInitialsToo)
+{
+    if (!ym::collation::PinyinInitials::available())
+        GTEST_SKIP() << "this build has no ICU";
+    ym::ado::RecordSet &rs = *data().Recordset();
+    const int name = rs.fieldIndex("VC_ZQJC");
+    const char *const names[] = {"华夏幸福", "19华夏01", "重庆钢铁"};
+    for (int i = 0; i < 3; ++i)
+        rs.setValue(rs.rowAt(std::size_t(i * 5)), name, ym::Variant(names[i]));
+    choose(1);
+    auto shown = [&] {
+        QStringList out;
+        for (int r = 1; r <= data().RecordCount(); ++r) {
+            data().setRecNo(r);
+            out << text("VC_ZQJC");
+        }
+        return out;
+    };
+    const struct
+    {
+        const char *typed;
+        QStringList expected; // among the rows shown
+        bool only;            // and nothing else
+    } cases[] = {
+        {"hxxf", {"华夏幸福"}, true},
+        {"HXXF", {"华夏幸福"}, true},
+        {"hx", {"华夏幸福", "19华夏01"}, false},
+        {"9hx0", {"19华夏01"}, true},
+        {"cqgt", {"重庆钢铁"}, true}, // 重 as chóng
+        {"zqgt", {"重庆钢铁"}, true}, // and as zhòng
+        {"xfhx", {}, true},
+    };
+    for (const auto &c : cases) {
+        window->cbbCodePos->clear();
+        type(QString::fromLatin1(c.typed));
+        const QStringList got = shown();
+        for (const QString &n : c.expected)
+            EXPECT_TRUE(got.contains(n)) << c.typed << " " << n.toStdString();
+        if (c.only) {
+            EXPECT_EQ(got.size(), c.expected.size()) << c.typed;
+        }
+    }
+    window->cbbCodePos->clear();
+    type(QStringLiteral("华夏")); // the literal text as before
+    EXPECT_EQ(shown().filter(QStringLiteral("华夏")).size(), shown().size());
+    EXPECT_GE(shown().size(), 2);
 }
 
 TEST_F(CodeFilterTest, MarketCodeMatchesFromItsStartAndALeadingWildcardAnywhere)

@@ -287,6 +287,9 @@ TEST_F(RestartTest, AWriteWhoseCommitWasCutOffByARestartIsFoundApplied)
     ASSERT_GT(first.status, 0) << first.error;
     admin("ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
     admin("SELECT pg_reload_conf()");
+    // The server reloads its settings in its own time: once a new session sees them,
+    // the postmaster has told the running ones too.
+    ASSERT_TRUE(waitForValue(config.pgConnInfo, "SHOW synchronous_standby_names", "nobody"));
 
     auto edit = std::async(std::launch::async, [&] {
         return server->call("ymDovarn_Edit", document("param", editDocument(added, 1, "改后")));
