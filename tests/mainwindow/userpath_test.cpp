@@ -7,8 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,6 +14,7 @@
 
 #include "announcements/showdovarnedit.h"
 #include "dialogs/edit.h"
+#include "host/report/printpreview.h"
 #include "host/report/reportui.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
@@ -152,12 +151,9 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
         [&](QWidget *, const QString &, const QString &, const QString &) { return xlsx; },
         [&](const QString &file) { opened = file; },
         [&](QDialog &d) {
-            auto *preview = d.findChild<QPrintPreviewWidget *>();
-            EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(&d), nullptr);
-            if (preview) {
-                preview->updatePreview();
-                EXPECT_GE(preview->pageCount(), 1);
-            }
+            auto *preview = qobject_cast<ym::report::ReportPreviewDialog *>(&d);
+            EXPECT_NE(preview, nullptr);
+            EXPECT_GE(preview ? preview->pageCount() : 0, 1);
             return 0;
         },
     });
