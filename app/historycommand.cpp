@@ -1,5 +1,6 @@
 #include "app/historycommand.h"
 
+#include "app/commands/commandtable.h"
 #include "app/useridentity.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
@@ -23,15 +24,6 @@
 namespace ym::app {
 
 namespace {
-
-const char *const kUsage =
-    "usage: dovarn-host history [--database FILE | --pg CONNINFO] [--user NAME]\n"
-    "                           --from DATE --to DATE FILE.xlsx\n"
-    "  FILE      the embedded database (default: the user's data folder)\n"
-    "  CONNINFO  PostgreSQL connection keywords; the password comes from PGPASSWORD or\n"
-    "            ~/.pgpass, never from here\n"
-    "  NAME      the embedded database's user (default: your login name); not with --pg\n"
-    "  DATE      yyyy-MM-dd; the period takes in both days\n";
 
 struct Options
 {
@@ -60,11 +52,11 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
                           : a == u"--to"     ? &to
                                              : nullptr;
         if (target == nullptr) {
-            err << "dovarn-host history: unknown option " << a.toStdString() << "\n";
+            err << "dovarn-host history：未知选项 " << a.toStdString() << "\n";
             return std::nullopt;
         }
         if (!target->isEmpty() || i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
-            err << "dovarn-host history: " << a.toStdString() << " needs one value\n";
+            err << "dovarn-host history：" << a.toStdString() << " 需要一个值\n";
             return std::nullopt;
         }
         database = database || a == u"--database";
@@ -74,18 +66,18 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
     }
     const QString conflict = completeConnection(options.config, options.user, pg, database, user);
     if (!conflict.isEmpty()) {
-        err << "dovarn-host history: " << conflict.toStdString() << "\n";
+        err << "dovarn-host history：" << conflict.toStdString() << "\n";
         return std::nullopt;
     }
-    const char *wrong = positional.size() != 1 ? "expected one FILE.xlsx" : nullptr;
+    const char *wrong = positional.size() != 1 ? "需要一个要写入的文件 FILE.xlsx" : nullptr;
     options.from = QDate::fromString(from, Qt::ISODate);
     options.to = QDate::fromString(to, Qt::ISODate);
     if (wrong == nullptr && (!options.from.isValid() || !options.to.isValid()))
-        wrong = "--from and --to need dates as yyyy-MM-dd";
+        wrong = "--from 和 --to 需要 yyyy-MM-dd 格式的日期";
     if (wrong == nullptr && options.to < options.from)
-        wrong = "--to is before --from";
+        wrong = "--to 早于 --from";
     if (wrong != nullptr) {
-        err << "dovarn-host history: " << wrong << "\n";
+        err << "dovarn-host history：" << wrong << "\n";
         return std::nullopt;
     }
     options.path = positional.front();
@@ -142,7 +134,7 @@ bool writeWorkbook(const ado::RecordSetPtr &records, const Options &options, std
     const report::ExportResult result = report::WriteXlsx(
         report::GridCells(grid, false), options.path, title, QStringLiteral("修改记录"));
     if (!result.ok)
-        err << "dovarn-host history: " << result.error.toStdString() << "\n";
+        err << "dovarn-host history：" << result.error.toStdString() << "\n";
     return result.ok;
 }
 
@@ -152,14 +144,14 @@ int historyCommand(const QStringList &arguments, std::ostream &out, std::ostream
 {
     const std::optional<Options> options = parse(arguments, err);
     if (!options) {
-        err << kUsage;
+        err << CommandUsage("history");
         return HistoryUsageError;
     }
     QString openError;
     const std::unique_ptr<server::Server> server =
         server::Server::open(options->config, &openError);
     if (!server) {
-        err << "dovarn-host history: " << openError.toStdString() << "\n";
+        err << "dovarn-host history：无法打开数据库：" << openError.toStdString() << "\n";
         return 1;
     }
     server->setCurrentUser(options->user);
@@ -168,18 +160,19 @@ int historyCommand(const QStringList &arguments, std::ostream &out, std::ostream
                      "<param dtpBegin=\"" + options->from.toString(Qt::ISODate).toStdString() +
                          "\" dtpEnd=\"" + options->to.toString(Qt::ISODate).toStdString() + "\"/>");
     if (answer.status < 0) {
-        err << "dovarn-host history: " << answer.error << "\n";
+        err << "dovarn-host history：" << answer.error << "\n";
         return 1;
     }
     std::string error;
     const ado::RecordSetPtr records = XmlToRecordSet(answer.xml, &error);
     if (!records) {
-        err << "dovarn-host history: the answer cannot be read: " << error << "\n";
+        err << "dovarn-host history：服务器的应答无法读取：" << error << "\n";
         return 1;
     }
     if (!writeWorkbook(records, *options, err))
         return 1;
-    out << records->recordCount() << " rows written to " << options->path.toStdString() << "\n";
+    out << "已写入 " << records->recordCount() << " 行修改记录到：" << options->path.toStdString()
+        << "\n";
     return 0;
 }
 

@@ -85,7 +85,7 @@ TEST(HistoryCommand, WritesThePeriodsChangesAsAWorkbook)
                                 {QStringLiteral("--database"), database, QStringLiteral("--from"),
                                  today, QStringLiteral("--to"), today, path});
     ASSERT_EQ(written.exit, 0) << written.err;
-    EXPECT_NE(written.out.find("23 rows"), std::string::npos) << written.out;
+    EXPECT_NE(written.out.find("已写入 23 行修改记录到："), std::string::npos) << written.out;
 
     const QJsonArray rows = readBack(path);
     ASSERT_EQ(rows.size(), 2 + 23);
@@ -123,7 +123,7 @@ TEST(HistoryCommand, UsageErrors)
     for (const QStringList &arguments : cases) {
         const Outcome outcome = run(ym::app::historyCommand, arguments);
         EXPECT_EQ(outcome.exit, ym::app::HistoryUsageError) << arguments.join(u' ').toStdString();
-        EXPECT_NE(outcome.err.find("usage:"), std::string::npos);
+        EXPECT_NE(outcome.err.find("用法：dovarn-host"), std::string::npos);
     }
 }
 
@@ -144,7 +144,7 @@ TEST(AdminCommand, UsageErrors)
     for (const QStringList &arguments : cases) {
         const Outcome outcome = run(ym::app::adminCommand, arguments);
         EXPECT_EQ(outcome.exit, ym::app::AdminUsageError) << arguments.join(u' ').toStdString();
-        EXPECT_NE(outcome.err.find("usage:"), std::string::npos);
+        EXPECT_NE(outcome.err.find("用法：dovarn-host"), std::string::npos);
     }
 }
 

@@ -107,32 +107,35 @@ TEST_F(ReportCommandTest, BadArgumentsAreRefusedWithAReason)
         const char *reason;
     };
     const Case cases[] = {
-        {"export", {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"}, 2, "FILE.xlsx"},
-        {"export", {"--from", "2024-01-01", "--to", "2024-12-31", "a.xlsx"}, 2, "--market"},
+        {"export",
+         {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"},
+         2,
+         "缺少要写入的文件"},
+        {"export", {"--from", "2024-01-01", "--to", "2024-12-31", "a.xlsx"}, 2, "缺少 --market"},
         {"export",
          {"--market", "0", "--from", "2024-13-01", "--to", "2024-12-31", "a.xlsx"},
          2,
-         "not a date"},
+         "不是日期"},
         {"export",
          {"--market", "0", "--from", "2024-12-01", "--to", "2024-01-31", "a.xlsx"},
          2,
-         "after"},
+         "晚于"},
         {"export",
          {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31", "a.pdf"},
          2,
-         ".xlsx"},
-        {"print", {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"}, 2, "--pdf"},
-        {"print", {"--market", "0", "--colour", "red"}, 2, "unknown option"},
+         "扩展名应为 .xlsx"},
+        {"print", {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"}, 2, "缺少 --pdf"},
+        {"print", {"--market", "0", "--colour", "red"}, 2, "未知选项"},
         {"export",
          {"--market", "77", "--from", "2024-01-01", "--to", "2024-12-31", "a.xlsx"},
          1,
-         "not a market"},
+         "不是字典“交易市场”中的市场"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const Ran r = host(QString::fromLatin1(c.command), c.arguments);
         EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("a.xlsx")));
 
@@ -142,8 +145,7 @@ TEST_F(ReportCommandTest, BadArgumentsAreRefusedWithAReason)
                           kRange + QStringList{path(QStringLiteral("pg.xlsx"))},
                       dir.path());
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.contains(QLatin1String("--user cannot be used with --pg")))
-        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--user 不能与 --pg 同用"))) << r.err.toStdString();
 }
 
 // A report that creates the database makes the login user its owner with every
