@@ -71,14 +71,17 @@ TEST_F(ReportCommandTest, ExportWritesTheListsWorkbook)
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     ASSERT_GT(rows.size(), 2);
     // The list's 24 columns in the list's order, frozen as the list freezes them.
-    const QJsonArray titles = rows[1].toArray();
+    const QJsonArray titles = rows[2].toArray();
     ASSERT_EQ(titles.size(), 24);
     EXPECT_EQ(titles[0].toObject()[QStringLiteral("v")].toString(), QStringLiteral("市场代码"));
     EXPECT_EQ(titles[9].toObject()[QStringLiteral("v")].toString(), QStringLiteral("应付本息额"));
     EXPECT_EQ(rows[0].toArray()[0].toObject()[QStringLiteral("v")].toString(),
               QStringLiteral("债券违约公告"));
-    EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("E3"));
-    EXPECT_EQ(rows[2].toArray()[9].toObject()[QStringLiteral("f")].toString(),
+    // The head names the market and the dates, as the printed head does.
+    EXPECT_EQ(rows[1].toArray()[0].toObject()[QStringLiteral("v")].toString(),
+              QStringLiteral("市场：<全部>　　违约日期：2000-01-01 至 2099-12-31"));
+    EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("E4"));
+    EXPECT_EQ(rows[3].toArray()[9].toObject()[QStringLiteral("f")].toString(),
               QStringLiteral("#,##0.0000"));
 }
 
