@@ -96,7 +96,8 @@ TEST_F(CallCommandTest, ArgumentsThatAreNotUtf8AreRefusedAndNothingIsStored)
             std::vector<std::string_view>{"--database", path, "Host_Dictionary", bad}, out, err);
         EXPECT_EQ(exit, CallUsageError) << bad;
         EXPECT_TRUE(out.str().empty());
-        EXPECT_NE(err.str().find("第 4 个参数不是有效的 UTF-8 文本"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("第 4 个参数不是有效的 UTF-8 文本"), std::string::npos)
+            << err.str();
     }
     std::ostringstream out, err;
     EXPECT_EQ(callCommand(std::vector<std::string_view>{"--database", path, "--user", "管理员",
