@@ -136,21 +136,9 @@ void TfrmShowdovarn_list::actHistoryExecute()
     const ym::Variant nodeId = GetCurrentNodeID();
     if (nodeId.isNull())
         return;
-    // The history names fields and users as this list's columns show them.
-    HistoryCaptions captions;
-    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
-        const ui::TColumnEh *column = DBGridEh1->Column(i);
-        captions.fields << column->FieldName().toUpper();
-        captions.titles << column->TitleCaption();
-        if (!column->KeyList().isEmpty())
-            captions.codeTexts.insert(column->FieldName().toUpper(),
-                                      {column->KeyList(), column->PickList()});
-    }
-    if (const ui::TColumnEh *users = DBGridEh1->ColumnByFieldName(QStringLiteral("vc_llr"))) {
-        captions.userKeys = users->KeyList();
-        captions.userNames = users->PickList();
-    }
-    ShowHistoryDialog(this, nodeId, captions);
+    // The history names fields, users and values as this list's columns show them.
+    ShowHistoryDialog(this, nodeId, report::ListTexts(*DBGridEh1),
+                      RecordLabel(nodeId, QStringLiteral("　")));
 }
 
 void TfrmShowdovarn_list::SetupColumns()
@@ -256,7 +244,7 @@ QString TfrmShowdovarn_list::ExportFileName() const
         .join(QLatin1Char('_'));
 }
 
-QString TfrmShowdovarn_list::RecordLabel(const ym::Variant &nodeID) const
+QString TfrmShowdovarn_list::RecordLabel(const ym::Variant &nodeID, const QString &separator) const
 {
     const ado::RecordSetPtr &rows = ADODataSet1->Recordset();
     if (!ADODataSet1->Active() || !rows || !nodeID.isArray())
@@ -284,7 +272,7 @@ QString TfrmShowdovarn_list::RecordLabel(const ym::Variant &nodeID) const
             lines << QString::fromUtf8(title) + QStringLiteral("：") +
                          (f ? f->DisplayTextAt(row) : QString());
         }
-        return lines.join(QLatin1Char('\n'));
+        return lines.join(separator);
     }
     return {};
 }

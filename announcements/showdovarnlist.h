@@ -72,9 +72,11 @@ public:
     // The export's file name (without extension): the title with the market and
     // the dates, e.g. 债券违约公告_上海证券交易所_2026-01-01_2026-12-31.
     QString ExportFileName() const;
-    // How the delete question names a listed record: its 证券代码, 证券名称 and
-    // 违约日期, one per line; empty when the list does not hold the key.
-    QString RecordLabel(const ym::Variant &nodeID) const;
+    // How the delete question and the history name a listed record: its 证券代码,
+    // 证券名称 and 违约日期, one per line or joined by `separator`; empty when the
+    // list does not hold the key.
+    QString RecordLabel(const ym::Variant &nodeID,
+                        const QString &separator = QStringLiteral("\n")) const;
 
 private:
     void SetupColumns();

@@ -1,9 +1,13 @@
 #include "app/historycommand.h"
 
 #include "app/commands/commandtable.h"
+#include "app/hostappearance.h"
+#include "app/moduleloader.h"
+#include "app/servedbackend.h"
 #include "app/useridentity.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
+#include "host/report/listtexts.h"
 #include "host/server/history.h"
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
@@ -16,6 +20,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPointer>
+#include <QWidget>
 
 #include <iostream>
 #include <optional>
@@ -98,8 +104,51 @@ constexpr Column kColumns[] = {
     {"VC_XGH", "修改后", 160},
 };
 
+bool noList(void *, QString &)
+{
+    return false; // the list's columns are wanted, not its rows
+}
+
+// How the list shows its fields, read from the module's own list: the workbook then
+// names markets, users, codes and fields as the list does. The texts may point into
+// the module (its literals), so it stays loaded as long as they are used.
+struct ModuleListTexts
+{
+    std::unique_ptr<HostAppearanceBlock> appearance;
+    LoadedModule module;
+    report::ListTexts texts;
+};
+
+// Needs the data service: the list fills its codes from the dictionaries. False with
+// the reason in *error.
+bool readListTexts(ModuleListTexts &list, QString *error)
+{
+    list.appearance = HostAppearanceBlock::publish(error);
+    if (!list.appearance || !LoadModule(QString(), list.module, error))
+        return false;
+    QWidget container;
+    const QPointer<QWidget> frame =
+        list.module.SHOW_Showdovarn_List(&container, 1, &noList, nullptr);
+    const auto *grid =
+        frame ? frame->findChild<ui::TDBGridEh *>(QStringLiteral("DBGridEh1")) : nullptr;
+    if (!grid) {
+        *error = QStringLiteral("模块没有提供公告列表");
+        return false;
+    }
+    list.texts = report::ListTexts(*grid);
+    delete frame.data();
+    // The list shows its amounts (EN_ fields) with thousands separators and four
+    // places once loaded; this one has loaded nothing.
+    for (const server::HistoryField &field : server::historyFields())
+        if (QLatin1String(field.name).startsWith(QLatin1String("EN_")))
+            list.texts.setNumberFormat(QString::fromLatin1(field.name),
+                                       QStringLiteral("#,##0.0000"));
+    return true;
+}
+
 // Writes the answer's rows through a grid, so the file is the list's export's kind.
-bool writeWorkbook(const ado::RecordSetPtr &records, const Options &options, std::ostream &err)
+bool writeWorkbook(const ado::RecordSetPtr &records, const report::ListTexts &texts,
+                   const Options &options, std::ostream &err)
 {
     ui::TADODataSet dataSet;
     dataSet.setRecordset(records);
@@ -109,22 +158,27 @@ bool writeWorkbook(const ado::RecordSetPtr &records, const Options &options, std
     source.setDataSet(&dataSet);
     ui::TDBGridEh grid;
     grid.setDataSource(&source);
-    QStringList names, captions;
-    for (const server::HistoryField &field : server::historyFields()) {
-        names << QString::fromLatin1(field.name);
-        captions << QString::fromUtf8(field.caption);
-    }
     for (const Column &c : kColumns) {
         const QString name = QString::fromLatin1(c.field);
         ui::TColumnEh *column = grid.AddColumn(name);
         column->setTitleCaption(QString::fromUtf8(c.title));
         column->setWidth(c.width);
         if (name == u"VC_ZD") {
-            column->setKeyList(names);
-            column->setPickList(captions);
-        } else if (name == u"L_CLBZ") {
-            column->setKeyList({QStringLiteral("1"), QStringLiteral("2")});
-            column->setPickList({QStringLiteral("手工"), QStringLiteral("自动")});
+            column->setKeyList(texts.fields());
+            column->setPickList(texts.titles());
+        } else if (name == u"VC_XGR") {
+            column->setKeyList(texts.codes(QStringLiteral("VC_LLR")));
+            column->setPickList(texts.codeTexts(QStringLiteral("VC_LLR")));
+        } else if (name == u"L_SCLB" || name == u"L_CLBZ") {
+            column->setKeyList(texts.codes(name));
+            column->setPickList(texts.codeTexts(name));
+        } else if (name == u"VC_XGQ" || name == u"VC_XGH") {
+            // Values as the list shows them: codes as their texts, amounts formatted.
+            column->OnGetCellParams = [&dataSet, &texts](ui::TColumnEh &, bool,
+                                                         ui::TCellParams &params) {
+                if (const ui::TField *changed = dataSet.FindField(QStringLiteral("VC_ZD")))
+                    params.Text = texts.shown(changed->AsString(), params.Text);
+            };
         }
     }
 
@@ -163,13 +217,22 @@ int historyCommand(const QStringList &arguments, std::ostream &out, std::ostream
         err << "dovarn-host history：" << answer.error << "\n";
         return 1;
     }
+    ModuleListTexts list;
+    {
+        const ServedBackend backend(*server);
+        QString why;
+        if (!readListTexts(list, &why)) {
+            err << "dovarn-host history：" << why.toStdString() << "\n";
+            return 1;
+        }
+    }
     std::string error;
     const ado::RecordSetPtr records = XmlToRecordSet(answer.xml, &error);
     if (!records) {
         err << "dovarn-host history：服务器的应答无法读取：" << error << "\n";
         return 1;
     }
-    if (!writeWorkbook(records, *options, err))
+    if (!writeWorkbook(records, list.texts, *options, err))
         return 1;
     out << "已写入 " << records->recordCount() << " 行修改记录到：" << options->path.toStdString()
         << "\n";

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 namespace {
@@ -92,11 +94,28 @@ TEST(HistoryCommand, WritesThePeriodsChangesAsAWorkbook)
     EXPECT_TRUE(cell(rows, 0, 0).contains(today));
     EXPECT_EQ(cell(rows, 1, 0), QStringLiteral("修改时间"));
     EXPECT_EQ(cell(rows, 1, 7), QStringLiteral("字段"));
-    EXPECT_EQ(cell(rows, 2, 1), QStringLiteral("admin"));
+    EXPECT_EQ(cell(rows, 2, 1), QStringLiteral("系统管理员")); // the user list's name of admin
     EXPECT_EQ(cell(rows, 2, 2), QStringLiteral("删除"));
     EXPECT_EQ(cell(rows, 2, 7), QStringLiteral("市场代码")); // the list's title of VC_ISIN
     EXPECT_EQ(cell(rows, 2, 8), cell(rows, 2, 3));           // its value before
     EXPECT_EQ(cell(rows, 24, 7), QStringLiteral("处理标志"));
+
+    // Markets, codes and amounts read as the list shows them, not as stored.
+    const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QRegularExpression amount(QStringLiteral("^\\d{1,3}(,\\d{3})*\\.\\d{4}$"));
+    std::map<QString, QString> before; // field title → its value before the delete
+    for (int row = 2; row < rows.size(); ++row)
+        before[cell(rows, row, 7)] = cell(rows, row, 8);
+    EXPECT_TRUE(cell(rows, 2, 4).contains(QStringLiteral("市场")) ||
+                cell(rows, 2, 4).contains(QStringLiteral("交易所")))
+        << cell(rows, 2, 4).toStdString(); // 市场类别
+    EXPECT_EQ(before[QStringLiteral("市场类别")], cell(rows, 2, 4));
+    EXPECT_FALSE(digits.match(before[QStringLiteral("违约进度")]).hasMatch())
+        << before[QStringLiteral("违约进度")].toStdString();
+    EXPECT_TRUE(amount.match(before[QStringLiteral("应付本息额")]).hasMatch())
+        << before[QStringLiteral("应付本息额")].toStdString();
+    EXPECT_TRUE(before[QStringLiteral("处理标志")] == QStringLiteral("手工") ||
+                before[QStringLiteral("处理标志")] == QStringLiteral("自动"));
 
     // A period without changes is an empty table, not an error.
     const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
