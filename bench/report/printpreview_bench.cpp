@@ -9,6 +9,7 @@
 
 #include "app/listhostwindow.h"
 #include "app/servedbackend.h"
+#include "host/lib/datetimepicker.h"
 #include "host/report/printaction.h"
 #include "host/report/printpreview.h"
 #include "host/report/reportui.h"
@@ -16,9 +17,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDateEdit>
+#include <QDateTime>
 #include <QFile>
-#include <QSignalBlocker>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -55,11 +55,9 @@ Bench &bench()
     b.backend = std::make_unique<ym::app::ServedBackend>(*b.sample.server);
     b.window = std::make_unique<ym::app::ListHostWindow>(&SHOW_Showdovarn_List);
     b.window->resize(1200, 700);
-    {
-        const QSignalBlocker blockBegin(b.window->begin()), blockEnd(b.window->end());
-        b.window->begin()->setDate(QDate(1900, 1, 1));
-        b.window->end()->setDate(QDate(2100, 12, 31));
-    }
+    // Every date (setting them from code reloads nothing).
+    b.window->begin()->SetDateTime(QDateTime(QDate(1900, 1, 1), QTime()));
+    b.window->end()->SetDateTime(QDateTime(QDate(2100, 12, 31), QTime()));
     b.window->show();
     if (!QTest::qWaitForWindowExposed(b.window.get()))
         qFatal("the list window was never exposed");
