@@ -92,8 +92,8 @@ public:
             char32_t code = length == 1 ? lead : lead & (0x7F >> length);
             for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
                 code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-            // Outside the basic plane a character counts as two code units.
-            width += code > 0xFFFF ? 2 * advance(0x6C49) : advance(char16_t(code));
+            width += code > 0xFFFF ? m_metrics.horizontalAdvance(QString::fromUcs4(&code, 1))
+                                   : advance(char16_t(code));
             i += length;
         }
         if (width > m_widest) {
