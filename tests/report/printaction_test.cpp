@@ -9,9 +9,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "gridfixture.h"
 #include "host/report/gridcells.h"
@@ -307,6 +309,52 @@ TEST_F(PrintActionTest, PreviewPaintsThePagesInViewAndPrintsThemAll)
     EXPECT_EQ(printed, previewPages);
     EXPECT_EQ(pdfPageCount(pdf), previewPages);
     EXPECT_TRUE(pdfText(pdf, previewPages, previewPages).contains(QStringLiteral("ISIN02999")));
+}
+
+// A long print shows its progress; 取消 stops it, writes no file, and the preview
+// stays open and usable.
+TEST_F(PrintActionTest, CancellingALongPrintStopsItAndKeepsThePreview)
+{
+    fx.load(30000);
+    const QString pdf = dir.filePath(QStringLiteral("cancelled.pdf"));
+    int printed = -1, pagesAfter = -1;
+    bool progressShown = false;
+    ym::report::ScopedReportPresenter presenter(
+        {{}, {}, [&](QDialog &dialog) {
+             if (auto *print = qobject_cast<QPrintDialog *>(&dialog)) {
+                 print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                 print->printer()->setOutputFileName(pdf);
+                 return int(QDialog::Accepted);
+             }
+             auto *preview = qobject_cast<ym::report::ReportPreviewDialog *>(&dialog);
+             if (!preview)
+                 return 0;
+             dialog.show();
+             // The user presses 取消 once the progress shows.
+             QTimer cancel;
+             QObject::connect(&cancel, &QTimer::timeout, [&] {
+                 if (auto *progress = preview->findChild<QProgressDialog *>();
+                     progress && progress->isVisible()) {
+                     progressShown = true;
+                     progress->cancel();
+                 }
+             });
+             cancel.start(50);
+             printed = preview->printAll();
+             cancel.stop();
+             preview->showPage(3);
+             pagesAfter = preview->pageCount();
+             return 0;
+         }});
+    TRepPrintAction action(fx.window.get());
+    action.setSource(fx.grid);
+    action.setTitle(QStringLiteral("债券违约公告"));
+    action.setPreview(true);
+    action.Execute();
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(printed, 0);
+    EXPECT_GT(pagesAfter, 100);
+    EXPECT_FALSE(QFile::exists(pdf) && pdfPageCount(pdf) == pagesAfter);
 }
 
 } // namespace
