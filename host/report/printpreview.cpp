@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -230,16 +231,12 @@ ReportPreviewDialog::ReportPreviewDialog(GridReport &report, QPrinter &printer, 
         [this] { m_view->zoomBy(1 / kZoomStep); });
     bar->addSeparator();
     auto *orientation = new QActionGroup(this);
-    QAction *portrait =
-        add("actPortrait", QStringLiteral("纵向"), {}, [this] { setLandscape(false); });
-    QAction *landscape =
-        add("actLandscape", QStringLiteral("横向"), {}, [this] { setLandscape(true); });
-    for (QAction *action : {portrait, landscape}) {
+    m_portrait = add("actPortrait", QStringLiteral("纵向"), {}, [this] { setLandscape(false); });
+    m_landscape = add("actLandscape", QStringLiteral("横向"), {}, [this] { setLandscape(true); });
+    for (QAction *action : {m_portrait, m_landscape}) {
         action->setCheckable(true);
         orientation->addAction(action);
     }
-    (printer.pageLayout().orientation() == QPageLayout::Landscape ? landscape : portrait)
-        ->setChecked(true);
     bar->addSeparator();
     add("actFirstPage", QStringLiteral("首页"), QKeySequence(Qt::CTRL | Qt::Key_Home),
         [this] { showPage(0); });
@@ -259,8 +256,8 @@ ReportPreviewDialog::ReportPreviewDialog(GridReport &report, QPrinter &printer, 
 
     connect(m_pageBox, &QSpinBox::editingFinished, this,
             [this] { showPage(m_pageBox->value() - 1); });
-    m_view->OnScrolled = [this] { updatePageBox(); };
-    updatePageBox();
+    m_view->OnScrolled = [this] { updateToolBar(); };
+    updateToolBar();
 
     // As large as the screen allows, never larger.
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -284,7 +281,7 @@ int ReportPreviewDialog::currentPage() const
 void ReportPreviewDialog::showPage(int page)
 {
     m_view->showPage(std::clamp(page, 0, std::max(0, pageCount() - 1)));
-    updatePageBox();
+    updateToolBar();
 }
 
 std::size_t ReportPreviewDialog::renderedPages() const
@@ -310,8 +307,11 @@ void ReportPreviewDialog::relayout()
     showPage(0);
 }
 
-void ReportPreviewDialog::updatePageBox()
+void ReportPreviewDialog::updateToolBar()
 {
+    // The print dialog may have turned the paper.
+    const bool landscape = m_printer.pageLayout().orientation() == QPageLayout::Landscape;
+    (landscape ? m_landscape : m_portrait)->setChecked(true);
     const QSignalBlocker blocker(m_pageBox);
     m_pageBox->setRange(1, std::max(1, pageCount()));
     m_pageBox->setValue(currentPage() + 1);

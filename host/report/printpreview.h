@@ -12,6 +12,7 @@
 #include <cstddef>
 
 class QAbstractScrollArea;
+class QAction;
 class QLabel;
 class QPrinter;
 class QSpinBox;
@@ -47,13 +48,15 @@ public:
 
 private:
     void relayout();
-    void updatePageBox();
+    void updateToolBar();
 
     GridReport &m_report;
     QPrinter &m_printer;
     PageView *m_view = nullptr;
     QSpinBox *m_pageBox = nullptr;
     QLabel *m_pageTotal = nullptr;
+    QAction *m_portrait = nullptr;
+    QAction *m_landscape = nullptr;
 };
 
 } // namespace ym::report
