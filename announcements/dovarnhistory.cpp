@@ -16,6 +16,7 @@
 #include "platform/ui/screenfit.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,9 +40,10 @@ constexpr Column kColumns[] = {{"D_XGSJ", "修改时间", 150}, {"VC_XGR", "修�
 } // namespace
 
 TfrmDovarnHistory::TfrmDovarnHistory(QWidget *parent, ym::ado::RecordSetPtr history,
-                                     const HistoryCaptions &captions, const QString &keyText)
+                                     const report::ListTexts &texts, const QString &record)
     : QDialog(parent)
-    , m_keyText(keyText)
+    , m_texts(texts)
+    , m_record(record)
 {
     setObjectName(QStringLiteral("frmDovarnHistory"));
     setWindowTitle(kCaption);
@@ -61,24 +63,16 @@ TfrmDovarnHistory::TfrmDovarnHistory(QWidget *parent, ym::ado::RecordSetPtr hist
         column->setTitleCaption(QString::fromUtf8(c.title));
         column->setWidth(c.width);
         if (field == u"VC_ZD") {
-            column->setKeyList(captions.fields);
-            column->setPickList(captions.titles);
+            column->setKeyList(m_texts.fields());
+            column->setPickList(m_texts.titles());
         } else if (field == u"VC_XGR") {
-            column->setKeyList(captions.userKeys);
-            column->setPickList(captions.userNames);
+            column->setKeyList(m_texts.codes(QStringLiteral("VC_LLR")));
+            column->setPickList(m_texts.codeTexts(QStringLiteral("VC_LLR")));
         } else if (field == u"VC_XGQ" || field == u"VC_XGH") {
-            // A coded field's values read as the list shows them ("是", not its "0").
-            column->OnGetCellParams = [this, codes = captions.codeTexts](ui::TColumnEh &, bool,
-                                                                         ui::TCellParams &params) {
-                const ui::TField *changed = m_dataSet->FindField(QStringLiteral("VC_ZD"));
-                if (changed == nullptr || params.Text.isEmpty())
-                    return;
-                const auto found = codes.constFind(changed->AsString().toUpper());
-                if (found == codes.cend())
-                    return;
-                const qsizetype at = found->first.indexOf(params.Text);
-                if (at >= 0 && at < found->second.size())
-                    params.Text = found->second[at];
+            // Values read as the list shows them ("是", not its "0"; "1,000.0000").
+            column->OnGetCellParams = [this](ui::TColumnEh &, bool, ui::TCellParams &params) {
+                if (const ui::TField *changed = m_dataSet->FindField(QStringLiteral("VC_ZD")))
+                    params.Text = m_texts.shown(changed->AsString(), params.Text);
             };
         }
     }
@@ -99,6 +93,10 @@ TfrmDovarnHistory::TfrmDovarnHistory(QWidget *parent, ym::ado::RecordSetPtr hist
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
+    auto *recordLabel = new QLabel(m_record, this);
+    recordLabel->setObjectName(QStringLiteral("lblRecord"));
+    recordLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(recordLabel);
     layout->addWidget(m_grid);
     layout->addWidget(buttons);
     resize(900, 480);
@@ -110,13 +108,16 @@ void TfrmDovarnHistory::exportExecute()
     // Each export is an action of its own, freed with the dialog.
     auto *action = new report::TRepExportExcel(this);
     action->setSource(m_grid);
-    action->setTitle(QStringLiteral("债券违约公告修改记录（%1）").arg(m_keyText));
-    action->setFileName(kCaption);
+    action->setTitle(QStringLiteral("债券违约公告修改记录"));
+    action->OnGetHeadLine = [this] { return m_record; };
+    action->setFileName(m_fileName);
+    action->setSheetName(kCaption);
     action->setOpenAfterExport(true);
     action->Execute();
 }
 
-bool ShowHistoryDialog(QWidget *parent, const ym::Variant &nodeId, const HistoryCaptions &captions)
+bool ShowHistoryDialog(QWidget *parent, const ym::Variant &nodeId, const report::ListTexts &texts,
+                       const QString &record)
 {
     const RowKey key = RowKey::FromNodeId(nodeId);
     ym::Variant result;
@@ -135,9 +136,14 @@ bool ShowHistoryDialog(QWidget *parent, const ym::Variant &nodeId, const History
                  MsgBoxFlags::Warning);
         return false;
     }
-    const QString keyText = QStringLiteral("市场代码 %1，违约日期 %2")
-                                .arg(key.isin, QString::fromStdString(formatDate(key.wyrq)));
-    TfrmDovarnHistory dialog(parent, std::move(history), captions, keyText);
+    // A record the list no longer shows is still named by its key.
+    const QString named = !record.isEmpty()
+                              ? record
+                              : QStringLiteral("市场代码：%1　违约日期：%2")
+                                    .arg(key.isin, QString::fromStdString(formatDate(key.wyrq)));
+    TfrmDovarnHistory dialog(parent, std::move(history), texts, named);
+    dialog.setFileName(QStringLiteral("修改记录_%1_%2")
+                           .arg(key.isin, QString::fromStdString(formatDate(key.wyrq))));
     dialog.exec();
     return true;
 }

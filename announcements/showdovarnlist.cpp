@@ -6,6 +6,7 @@
 #include "announcements/showdovarnedit.h"
 #include "host/lib/msgbox.h"
 #include "host/report/exportexcel.h"
+#include "host/report/printaction.h"
 #include "host/tb/xmloperator.h"
 #include "module/common.h"
 #include "module/exportedwindows.h"
@@ -19,6 +20,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <algorithm>
+#include <exception>
 #include <span>
 #include <vector>
 
@@ -147,21 +150,9 @@ void TfrmShowdovarn_list::actHistoryExecute()
     const ym::Variant nodeId = GetCurrentNodeID();
     if (nodeId.isNull())
         return;
-    // The history names fields and users as this list's columns show them.
-    HistoryCaptions captions;
-    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
-        const ui::TColumnEh *column = DBGridEh1->Column(i);
-        captions.fields << column->FieldName().toUpper();
-        captions.titles << column->TitleCaption();
-        if (!column->KeyList().isEmpty())
-            captions.codeTexts.insert(column->FieldName().toUpper(),
-                                      {column->KeyList(), column->PickList()});
-    }
-    if (const ui::TColumnEh *users = DBGridEh1->ColumnByFieldName(QStringLiteral("vc_llr"))) {
-        captions.userKeys = users->KeyList();
-        captions.userNames = users->PickList();
-    }
-    ShowHistoryDialog(this, nodeId, captions);
+    // The history names fields, users and values as this list's columns show them.
+    ShowHistoryDialog(this, nodeId, report::ListTexts(*DBGridEh1),
+                      RecordLabel(nodeId, QStringLiteral("　")));
 }
 
 void TfrmShowdovarn_list::SetupColumns()
@@ -211,6 +202,7 @@ void TfrmShowdovarn_list::LoadList(ui::TADODataSet *&dataSet)
     if (!answer.failed()) {
         if (answer.records) {
             ADODataSet1->setRecordset(answer.records);
+            noteLoadedRange(params);
             for (const char *name : kAmountFields)
                 if (ui::TField *field = ADODataSet1->FindField(QString::fromLatin1(name)))
                     field->setDisplayFormat(AmountFormat);
@@ -221,6 +213,82 @@ void TfrmShowdovarn_list::LoadList(ui::TADODataSet *&dataSet)
         }
     }
     dataSet = ADODataSet1;
+}
+
+void TfrmShowdovarn_list::noteLoadedRange(const QString &params)
+{
+    m_loadedMarket.clear();
+    m_loadedFrom = m_loadedTo = QDate();
+    try {
+        const TXMLOperator document(params);
+        m_loadedMarket = document.GetElement(QString(), QStringLiteral("Sclb"));
+        const QString format = QStringLiteral("yyyy-MM-dd");
+        m_loadedFrom =
+            QDate::fromString(document.GetElement(QString(), QStringLiteral("dtpBegin")), format);
+        m_loadedTo =
+            QDate::fromString(document.GetElement(QString(), QStringLiteral("dtpEnd")), format);
+    } catch (const std::exception &) {
+        // The server took the document; a head without its range is no failure.
+    }
+}
+
+QString TfrmShowdovarn_list::marketCaption(const QString &code) const
+{
+    if (code == u"0")
+        return QStringLiteral("<全部>"); // as the window's market box shows every market
+    const ui::TColumnEh *markets = DBGridEh1->ColumnByFieldName(QStringLiteral("L_SCLB"));
+    return markets ? markets->PickText(code) : code;
+}
+
+QString TfrmShowdovarn_list::LoadedHeadLine() const
+{
+    if (m_loadedMarket.isEmpty() || !m_loadedFrom.isValid() || !m_loadedTo.isValid())
+        return {};
+    return report::ListHeadLine(marketCaption(m_loadedMarket), m_loadedFrom, m_loadedTo);
+}
+
+QString TfrmShowdovarn_list::ExportFileName() const
+{
+    if (LoadedHeadLine().isEmpty())
+        return kTitle;
+    QString market = marketCaption(m_loadedMarket);
+    market.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return QStringList{kTitle, market, m_loadedFrom.toString(format), m_loadedTo.toString(format)}
+        .join(QLatin1Char('_'));
+}
+
+QString TfrmShowdovarn_list::RecordLabel(const ym::Variant &nodeID, const QString &separator) const
+{
+    const ado::RecordSetPtr &rows = ADODataSet1->Recordset();
+    if (!ADODataSet1->Active() || !rows || !nodeID.isArray())
+        return {};
+    const QStringList keyNames = QString::fromLatin1(RowKeyFieldText).split(QLatin1Char(','));
+    std::vector<const ui::TField *> keyFields;
+    for (const QString &name : keyNames)
+        keyFields.push_back(ADODataSet1->FindField(name));
+    const ym::VariantArray &key = nodeID.array();
+    if (key.size() != keyFields.size() ||
+        std::find(keyFields.begin(), keyFields.end(), nullptr) != keyFields.end())
+        return {};
+    for (std::size_t i = 0; i < rows->viewSize(); ++i) {
+        const ado::Bookmark row = rows->rowAt(i);
+        bool same = true;
+        for (std::size_t k = 0; k < key.size() && same; ++k)
+            same = keyFields[k]->ValueAt(row) == key[k];
+        if (!same)
+            continue;
+        QStringList lines;
+        for (const auto &[field, title] :
+             {std::pair{"VC_ZQDM", "证券代码"}, std::pair{"VC_ZQJC", "证券名称"},
+              std::pair{"D_WYRQ", "违约日期"}}) {
+            const ui::TField *f = ADODataSet1->FindField(QString::fromLatin1(field));
+            lines << QString::fromUtf8(title) + QStringLiteral("：") +
+                         (f ? f->DisplayTextAt(row) : QString());
+        }
+        return lines.join(separator);
+    }
+    return {};
 }
 
 bool TfrmShowdovarn_list::AddNode(ym::Variant &nodeID)
@@ -264,6 +332,10 @@ bool TfrmShowdovarn_list::DeleteNodes(const ym::Variant &)
         caption = QStringLiteral("批量删除");
     } else {
         text = QStringLiteral("请确认是否删除当前所选的记录？");
+        // The question names the record, so the clerk sees what goes.
+        const QString label = RecordLabel(answer[1]);
+        if (!label.isEmpty())
+            text += QStringLiteral("\n\n") + label;
         caption = QStringLiteral("确认删除");
     }
     if (ymMsgBox(text, caption, MsgBoxFlags::Confirm) != MsgBoxAnswer::Ok)
@@ -279,7 +351,11 @@ void TfrmShowdovarn_list::actExcelExecute()
     auto *action = new report::TRepExportExcel(this);
     action->setSource(DBGridEh1);
     action->setTitle(kTitle);
-    action->setFileName(kTitle);
+    // The head and the file name say which market and dates the sheet holds, so two
+    // exports of a day do not overwrite each other.
+    action->OnGetHeadLine = [line = LoadedHeadLine()] { return line; };
+    action->setFileName(ExportFileName());
+    action->setSheetName(kTitle);
     action->setOpenAfterExport(true);
     action->setShownRowsOnly(true);
     action->Execute();

@@ -17,6 +17,7 @@
 // The pop-up menu's last item, "修改记录", shows the current row's change history
 // (announcements/dovarnhistory.h).
 
+#include <QDate>
 #include <QString>
 
 #include "listframe/baselistframe.h"
@@ -67,14 +68,32 @@ public:
     void actExcelExecute();
     void actHistoryExecute();
 
+    // What the list holds, from the parameter document of its last load: "市场：…
+    // 违约日期：… 至 …" as the printed head says it; empty before a load or when the
+    // host's document names no market and dates.
+    QString LoadedHeadLine() const;
+    // The export's file name (without extension): the title with the market and
+    // the dates, e.g. 债券违约公告_上海证券交易所_2026-01-01_2026-12-31.
+    QString ExportFileName() const;
+    // How the delete question and the history name a listed record: its 证券代码,
+    // 证券名称 and 违约日期, one per line or joined by `separator`; empty when the
+    // list does not hold the key.
+    QString RecordLabel(const ym::Variant &nodeID,
+                        const QString &separator = QStringLiteral("\n")) const;
+
 private:
     void SetupColumns();
     void createExportItem();
     void createHistoryItem();
     // Asks the callback for the parameter document; false without a callback.
     bool AskParams(QString &params) const;
+    void noteLoadedRange(const QString &params);
+    QString marketCaption(const QString &code) const;
 
     TParamCallback FParamCallback;
+    // The market code and the dates of the last load (empty and null before one).
+    QString m_loadedMarket;
+    QDate m_loadedFrom, m_loadedTo;
 };
 
 } // namespace ym::dovarn

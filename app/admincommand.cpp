@@ -1,5 +1,6 @@
 #include "app/admincommand.h"
 
+#include "app/commands/commandtable.h"
 #include "app/useridentity.h"
 #include "host/server/administration.h"
 
@@ -12,22 +13,9 @@ namespace ym::app {
 
 namespace {
 
-const char *const kUsage =
-    "usage: dovarn-host admin --pg CONNINFO init [--sample]\n"
-    "       dovarn-host admin --pg CONNINFO grant ROLE GROUP\n"
-    "       dovarn-host admin --pg CONNINFO revoke ROLE GROUP\n"
-    "  CONNINFO  PostgreSQL connection keywords of an administrator, e.g.\n"
-    "            \"host=/run/postgresql dbname=dovarn user=postgres\"; the password comes\n"
-    "            from PGPASSWORD or ~/.pgpass, never from here\n"
-    "  init      create or bring up to date the schema, the owner and the groups;\n"
-    "            --sample also writes the generated sample into a new schema\n"
-    "  ROLE      an existing PostgreSQL login role (createuser ROLE)\n"
-    "  GROUP     dovarn_viewer (read), dovarn_editor (add and edit),\n"
-    "            dovarn_auditor (delete) or dovarn_admin (everything)\n";
-
 int usage(std::ostream &err, const std::string &why)
 {
-    err << "dovarn-host admin: " << why << "\n" << kUsage;
+    err << "dovarn-host admin：" << why << "\n" << CommandUsage("admin");
     return AdminUsageError;
 }
 
@@ -43,38 +31,37 @@ int adminCommand(const QStringList &arguments, std::ostream &out, std::ostream &
         const QString &a = arguments[i];
         if (a == u"--pg") {
             if (!config.pgConnInfo.isEmpty() || i + 1 == arguments.size())
-                return usage(err, "--pg needs one value");
+                return usage(err, "--pg 需要一个值");
             config.pgConnInfo = arguments[++i];
         } else if (a == u"--sample") {
             sample = true;
         } else if (a == u"--user") {
             return usage(err, UserWithPgRefusal);
         } else if (a == u"--database") {
-            return usage(err, "the embedded database has no administration: its rights are "
-                              "advisory");
+            return usage(err, "内嵌数据库没有管理命令：它的权限只是提示性的");
         } else if (a.startsWith(QStringLiteral("--"))) {
-            return usage(err, "unknown option " + a.toStdString());
+            return usage(err, "未知选项 " + a.toStdString());
         } else {
             words << a;
         }
     }
     if (config.pgConnInfo.isEmpty())
-        return usage(err, "--pg CONNINFO is required");
+        return usage(err, "缺少 --pg CONNINFO");
     if (words.isEmpty())
-        return usage(err, "expected init, grant or revoke");
+        return usage(err, "需要 init、grant 或 revoke");
     const QString &command = words.front();
     const bool membership = command == u"grant" || command == u"revoke";
     if (command == u"init" ? words.size() != 1 : !membership || words.size() != 3)
-        return usage(err, "expected init, or grant/revoke with ROLE and GROUP");
+        return usage(err, "需要 init，或带 ROLE 和 GROUP 的 grant/revoke");
     if (sample && command != u"init")
-        return usage(err, "--sample belongs to init");
+        return usage(err, "--sample 只用于 init");
 
     const server::AdminOutcome outcome = command == u"init" ? server::initDatabase(config, sample)
                                          : command == u"grant"
                                              ? server::grantGroup(config, words[1], words[2])
                                              : server::revokeGroup(config, words[1], words[2]);
     if (!outcome.ok) {
-        err << "dovarn-host admin: " << outcome.text.toStdString() << "\n";
+        err << "dovarn-host admin：" << outcome.text.toStdString() << "\n";
         return 1;
     }
     out << outcome.text.toStdString() << "\n";

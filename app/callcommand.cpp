@@ -1,5 +1,6 @@
 #include "app/callcommand.h"
 
+#include "app/commands/commandtable.h"
 #include "app/database/hostdatabase.h"
 #include "app/servedbackend.h"
 #include "app/useridentity.h"
@@ -18,19 +19,6 @@
 namespace ym::app {
 
 namespace {
-
-const char *const kUsage =
-    "usage: dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS\n"
-    "       dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] -\n"
-    "  FILE      the embedded database (default: the user's data folder)\n"
-    "  CONNINFO  PostgreSQL connection keywords, e.g. \"host=/run/pg port=5432 dbname=dovarn "
-    "user=ym\";\n"
-    "            the password comes from PGPASSWORD or ~/.pgpass, never from here\n"
-    "  METHOD    a business method, e.g. ymDovarn_List\n"
-    "  PARAMS    its parameter document, e.g. '<param ywlb=\"1\" Sclb=\"0\" "
-    "dtpBegin=\"2024-01-01\" dtpEnd=\"2024-12-31\"/>'\n"
-    "  -         reads the calls from standard input, one a line (METHOD, a tab, PARAMS),\n"
-    "            and answers each in turn in one session\n";
 
 struct Options
 {
@@ -57,12 +45,12 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
                      : a == u"--user"   ? &user
                                         : nullptr;
         if (seen == nullptr) {
-            err << "dovarn-host call: unknown option " << a.toStdString() << "\n";
+            err << "dovarn-host call：未知选项 " << a.toStdString() << "\n";
             return std::nullopt;
         }
         if (*seen || i + 1 == arguments.size()) {
-            err << "dovarn-host call: " << a.toStdString()
-                << (*seen ? " given twice\n" : " needs a value\n");
+            err << "dovarn-host call：" << a.toStdString()
+                << (*seen ? " 给出了两次\n" : " 需要一个值\n");
             return std::nullopt;
         }
         *seen = true;
@@ -76,7 +64,7 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
     }
     const QString conflict = completeConnection(options.config, options.user, pg, database, user);
     if (!conflict.isEmpty()) {
-        err << "dovarn-host call: " << conflict.toStdString() << "\n";
+        err << "dovarn-host call：" << conflict.toStdString() << "\n";
         return std::nullopt;
     }
     if (positional == QStringList{QStringLiteral("-")}) {
@@ -84,7 +72,7 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
         return options;
     }
     if (positional.size() != 2) {
-        err << "dovarn-host call: expected METHOD and PARAMS, or -\n";
+        err << "dovarn-host call：需要 METHOD 和 PARAMS 两个参数，或 -\n";
         return std::nullopt;
     }
     options.method = positional[0];
@@ -173,7 +161,7 @@ int callCommand(const QStringList &arguments, std::istream &in, std::ostream &ou
 {
     const std::optional<Options> options = parse(arguments, err);
     if (!options) {
-        err << kUsage;
+        err << CommandUsage("call");
         return CallUsageError;
     }
 
@@ -203,7 +191,8 @@ int callCommand(const std::vector<std::string_view> &arguments, std::ostream &ou
         decoded << utf8(
             QByteArrayView(arguments[i].data(), static_cast<qsizetype>(arguments[i].size())));
         if (utf8.hasError()) {
-            err << "dovarn-host call: argument " << i + 1 << " is not valid UTF-8\n" << kUsage;
+            err << "dovarn-host call：第 " << i + 1 << " 个参数不是有效的 UTF-8 文本\n"
+                << CommandUsage("call");
             return CallUsageError;
         }
     }

@@ -1,10 +1,15 @@
 #include "app/historycommand.h"
 
 #include "app/commanddate.h"
+#include "app/commands/commandtable.h"
 #include "app/database/hostdatabase.h"
+#include "app/hostappearance.h"
+#include "app/moduleloader.h"
+#include "app/servedbackend.h"
 #include "app/useridentity.h"
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
+#include "host/report/listtexts.h"
 #include "host/server/history.h"
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
@@ -17,6 +22,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPointer>
+#include <QWidget>
 
 #include <iostream>
 #include <optional>
@@ -26,15 +33,6 @@
 namespace ym::app {
 
 namespace {
-
-const char *const kUsage =
-    "usage: dovarn-host history [--database FILE | --pg CONNINFO] [--user NAME]\n"
-    "                           --from DATE --to DATE FILE.xlsx\n"
-    "  FILE      the embedded database (default: the user's data folder)\n"
-    "  CONNINFO  PostgreSQL connection keywords; the password comes from PGPASSWORD or\n"
-    "            ~/.pgpass, never from here\n"
-    "  NAME      the embedded database's user (default: your login name); not with --pg\n"
-    "  DATE      yyyy-MM-dd; the period takes in both days\n";
 
 struct Options
 {
@@ -63,11 +61,11 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
                           : a == u"--to"     ? &to
                                              : nullptr;
         if (target == nullptr) {
-            err << "dovarn-host history: unknown option " << a.toStdString() << "\n";
+            err << "dovarn-host history：未知选项 " << a.toStdString() << "\n";
             return std::nullopt;
         }
         if (!target->isEmpty() || i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
-            err << "dovarn-host history: " << a.toStdString() << " needs one value\n";
+            err << "dovarn-host history：" << a.toStdString() << " 需要一个值\n";
             return std::nullopt;
         }
         database = database || a == u"--database";
@@ -77,10 +75,10 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
     }
     const QString conflict = completeConnection(options.config, options.user, pg, database, user);
     if (!conflict.isEmpty()) {
-        err << "dovarn-host history: " << conflict.toStdString() << "\n";
+        err << "dovarn-host history：" << conflict.toStdString() << "\n";
         return std::nullopt;
     }
-    std::string wrong = positional.size() != 1 ? "expected one FILE.xlsx" : "";
+    std::string wrong = positional.size() != 1 ? "需要一个要写入的文件 FILE.xlsx" : "";
     options.from = parseCommandDate(from);
     options.to = parseCommandDate(to);
     for (const auto &[text, date, name] :
@@ -90,9 +88,9 @@ std::optional<Options> parse(const QStringList &arguments, std::ostream &err)
                         .arg(QLatin1String(name), *text)
                         .toStdString();
     if (wrong.empty() && options.to < options.from)
-        wrong = "--to is before --from";
+        wrong = "--to 早于 --from";
     if (!wrong.empty()) {
-        err << "dovarn-host history: " << wrong << "\n";
+        err << "dovarn-host history：" << wrong << "\n";
         return std::nullopt;
     }
     options.path = positional.front();
@@ -113,8 +111,51 @@ constexpr Column kColumns[] = {
     {"VC_XGH", "修改后", 160},
 };
 
+bool noList(void *, QString &)
+{
+    return false; // the list's columns are wanted, not its rows
+}
+
+// How the list shows its fields, read from the module's own list: the workbook then
+// names markets, users, codes and fields as the list does. The texts may point into
+// the module (its literals), so it stays loaded as long as they are used.
+struct ModuleListTexts
+{
+    std::unique_ptr<HostAppearanceBlock> appearance;
+    LoadedModule module;
+    report::ListTexts texts;
+};
+
+// Needs the data service: the list fills its codes from the dictionaries. False with
+// the reason in *error.
+bool readListTexts(ModuleListTexts &list, QString *error)
+{
+    list.appearance = HostAppearanceBlock::publish(error);
+    if (!list.appearance || !LoadModule(QString(), list.module, error))
+        return false;
+    QWidget container;
+    const QPointer<QWidget> frame =
+        list.module.SHOW_Showdovarn_List(&container, 1, &noList, nullptr);
+    const auto *grid =
+        frame ? frame->findChild<ui::TDBGridEh *>(QStringLiteral("DBGridEh1")) : nullptr;
+    if (!grid) {
+        *error = QStringLiteral("模块没有提供公告列表");
+        return false;
+    }
+    list.texts = report::ListTexts(*grid);
+    delete frame.data();
+    // The list shows its amounts (EN_ fields) with thousands separators and four
+    // places once loaded; this one has loaded nothing.
+    for (const server::HistoryField &field : server::historyFields())
+        if (QLatin1String(field.name).startsWith(QLatin1String("EN_")))
+            list.texts.setNumberFormat(QString::fromLatin1(field.name),
+                                       QStringLiteral("#,##0.0000"));
+    return true;
+}
+
 // Writes the answer's rows through a grid, so the file is the list's export's kind.
-bool writeWorkbook(const ado::RecordSetPtr &records, const Options &options, std::ostream &err)
+bool writeWorkbook(const ado::RecordSetPtr &records, const report::ListTexts &texts,
+                   const Options &options, std::ostream &err)
 {
     ui::TADODataSet dataSet;
     dataSet.setRecordset(records);
@@ -124,22 +165,27 @@ bool writeWorkbook(const ado::RecordSetPtr &records, const Options &options, std
     source.setDataSet(&dataSet);
     ui::TDBGridEh grid;
     grid.setDataSource(&source);
-    QStringList names, captions;
-    for (const server::HistoryField &field : server::historyFields()) {
-        names << QString::fromLatin1(field.name);
-        captions << QString::fromUtf8(field.caption);
-    }
     for (const Column &c : kColumns) {
         const QString name = QString::fromLatin1(c.field);
         ui::TColumnEh *column = grid.AddColumn(name);
         column->setTitleCaption(QString::fromUtf8(c.title));
         column->setWidth(c.width);
         if (name == u"VC_ZD") {
-            column->setKeyList(names);
-            column->setPickList(captions);
-        } else if (name == u"L_CLBZ") {
-            column->setKeyList({QStringLiteral("1"), QStringLiteral("2")});
-            column->setPickList({QStringLiteral("手工"), QStringLiteral("自动")});
+            column->setKeyList(texts.fields());
+            column->setPickList(texts.titles());
+        } else if (name == u"VC_XGR") {
+            column->setKeyList(texts.codes(QStringLiteral("VC_LLR")));
+            column->setPickList(texts.codeTexts(QStringLiteral("VC_LLR")));
+        } else if (name == u"L_SCLB" || name == u"L_CLBZ") {
+            column->setKeyList(texts.codes(name));
+            column->setPickList(texts.codeTexts(name));
+        } else if (name == u"VC_XGQ" || name == u"VC_XGH") {
+            // Values as the list shows them: codes as their texts, amounts formatted.
+            column->OnGetCellParams = [&dataSet, &texts](ui::TColumnEh &, bool,
+                                                         ui::TCellParams &params) {
+                if (const ui::TField *changed = dataSet.FindField(QStringLiteral("VC_ZD")))
+                    params.Text = texts.shown(changed->AsString(), params.Text);
+            };
         }
     }
 
@@ -149,7 +195,7 @@ bool writeWorkbook(const ado::RecordSetPtr &records, const Options &options, std
     const report::ExportResult result = report::WriteXlsx(
         report::GridCells(grid, false), options.path, title, QStringLiteral("修改记录"));
     if (!result.ok)
-        err << "dovarn-host history: " << result.error.toStdString() << "\n";
+        err << "dovarn-host history：" << result.error.toStdString() << "\n";
     return result.ok;
 }
 
@@ -159,13 +205,13 @@ int historyCommand(const QStringList &arguments, std::ostream &out, std::ostream
 {
     const std::optional<Options> options = parse(arguments, err);
     if (!options) {
-        err << kUsage;
+        err << CommandUsage("history");
         return HistoryUsageError;
     }
     QString openError;
     const std::unique_ptr<server::Server> server = OpenHostDatabase(options->config, &openError);
     if (!server) {
-        err << "dovarn-host history: " << openError.toStdString() << "\n";
+        err << "dovarn-host history：无法打开数据库：" << openError.toStdString() << "\n";
         return 1;
     }
     server->setCurrentUser(options->user);
@@ -174,18 +220,28 @@ int historyCommand(const QStringList &arguments, std::ostream &out, std::ostream
                      "<param dtpBegin=\"" + options->from.toString(Qt::ISODate).toStdString() +
                          "\" dtpEnd=\"" + options->to.toString(Qt::ISODate).toStdString() + "\"/>");
     if (answer.status < 0) {
-        err << "dovarn-host history: " << answer.error << "\n";
+        err << "dovarn-host history：" << answer.error << "\n";
         return 1;
+    }
+    ModuleListTexts list;
+    {
+        const ServedBackend backend(*server);
+        QString why;
+        if (!readListTexts(list, &why)) {
+            err << "dovarn-host history：" << why.toStdString() << "\n";
+            return 1;
+        }
     }
     std::string error;
     const ado::RecordSetPtr records = XmlToRecordSet(answer.xml, &error);
     if (!records) {
-        err << "dovarn-host history: the answer cannot be read: " << error << "\n";
+        err << "dovarn-host history：服务器的应答无法读取：" << error << "\n";
         return 1;
     }
-    if (!writeWorkbook(records, *options, err))
+    if (!writeWorkbook(records, list.texts, *options, err))
         return 1;
-    out << records->recordCount() << " rows written to " << options->path.toStdString() << "\n";
+    out << "已写入 " << records->recordCount() << " 行修改记录到：" << options->path.toStdString()
+        << "\n";
     return 0;
 }
 

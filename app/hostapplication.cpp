@@ -1,6 +1,7 @@
 #include "app/hostapplication.h"
 
 #include "app/columnsettings.h"
+#include "app/commands/commandtable.h"
 #include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
 #include "app/hostlocale.h"
@@ -50,7 +51,7 @@ bool canShowBoxes(const HostOptions &options)
 
 int fail(const HostOptions &options, const QString &text)
 {
-    std::cerr << "dovarn-host: " << text.toStdString() << "\n";
+    std::cerr << "dovarn-host：" << text.toStdString() << "\n";
     if (canShowBoxes(options))
         QMessageBox::critical(nullptr, QStringLiteral("dovarn-host"), text);
     return 1;
@@ -97,7 +98,7 @@ int saveScreenshot(QWidget &window, const QString &file)
     while (timer.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!window.grab().save(file)) {
-        std::cerr << "dovarn-host: cannot write the screenshot " << file.toStdString() << "\n";
+        std::cerr << "dovarn-host：无法保存截图 " << file.toStdString() << "\n";
         return 1;
     }
     std::cout << file.toStdString() << "\n";
@@ -166,7 +167,7 @@ int runHostWith(const QStringList &arguments)
     QString error;
     const std::optional<HostOptions> parsed = parseHostOptions(arguments, &error);
     if (!parsed) {
-        std::cerr << "dovarn-host: " << error.toStdString() << "\n" << HostUsage;
+        std::cerr << "dovarn-host：" << error.toStdString() << "\n" << CommandUsage("");
         return HostUsageError;
     }
     const HostOptions &options = *parsed;

@@ -4,26 +4,6 @@
 
 namespace ym::app {
 
-const char *const HostUsage =
-    "usage: dovarn-host [list] [--database FILE | --pg CONNINFO] [--user NAME]\n"
-    "                   [--module FILE] [--screenshot FILE] [--maximized]\n"
-    "       dovarn-host call [--database FILE | --pg CONNINFO] [--user NAME] METHOD PARAMS | -\n"
-    "       dovarn-host history [--database FILE | --pg CONNINFO] [--user NAME]\n"
-    "                   --from DATE --to DATE FILE.xlsx\n"
-    "       dovarn-host admin --pg CONNINFO init [--sample] | grant ROLE GROUP | revoke ROLE "
-    "GROUP\n"
-    "  list        only the announcement list, in the host's own window\n"
-    "  FILE        the embedded database (default: the user's data folder)\n"
-    "  CONNINFO    PostgreSQL connection keywords, e.g. \"host=/run/pg dbname=dovarn "
-    "user=ym\";\n"
-    "              the password comes from PGPASSWORD or ~/.pgpass, never from here\n"
-    "  NAME        the embedded database's user (default: your login name, who holds\n"
-    "              every right on a database it created; the sample has admin, editor,\n"
-    "              auditor and viewer). Not with --pg: there the server's login counts\n"
-    "  --module    the module library (default: libymDovarn.so beside the host)\n"
-    "  --screenshot  render the window once loaded, save it as PNG and exit\n"
-    "  --maximized   open the window maximised\n";
-
 std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *error)
 {
     HostOptions options;
@@ -45,11 +25,11 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
                           : a == u"--screenshot" ? &options.screenshot
                                                  : nullptr;
         if (!target) {
-            *error = QStringLiteral("unknown argument %1").arg(a);
+            *error = QStringLiteral("未知参数 %1").arg(a);
             return std::nullopt;
         }
         if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
-            *error = QStringLiteral("%1 needs a value").arg(a);
+            *error = QStringLiteral("%1 需要一个值").arg(a);
             return std::nullopt;
         }
         if (a == u"--database")

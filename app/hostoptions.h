@@ -35,6 +35,4 @@ struct HostOptions
 // Null with the reason in *error for options that do not make sense.
 std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *error);
 
-extern const char *const HostUsage;
-
 } // namespace ym::app

@@ -1,18 +1,21 @@
 #include "app/listhostwindow.h"
 
 #include "host/dll/ymcommon.h"
+#include "host/lib/combobox.h"
+#include "host/lib/datetimepicker.h"
+#include "host/lib/inifile.h"
 #include "host/tb/libproc.h"
 #include "host/tb/xmloperator.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDateEdit>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace ym::app {
@@ -31,6 +34,19 @@ template<typename F> void guardedSlot(QWidget *window, F &&f) noexcept
     }
 }
 
+// The account date, as the module's window starts its dates at: the database's
+// date (the host's ymCommon) plus the configuration's AccountDateStep days.
+ym::DateTime accountDate()
+{
+    double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    if (const auto databaseDate = GetLibProc<GetDatabaseDateFunc>("ymCommon", "GetDatabaseDate"))
+        today = databaseDate();
+    int step = 0;
+    ReadIniValue(HostConfigFilename(), QStringLiteral("SysInfo"), QStringLiteral("AccountDateStep"),
+                 step);
+    return ym::DateTime{std::trunc(today + step)};
+}
+
 } // namespace
 
 ListHostWindow::ListHostWindow(TListFactory factory, QWidget *parent)
@@ -38,55 +54,84 @@ ListHostWindow::ListHostWindow(TListFactory factory, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("债券违约公告列表"));
     resize(1044, 529);
+    QFont formFont(QStringLiteral("宋体")); // the module's window's type
+    formFont.setPixelSize(13);
+    setFont(formFont);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
 
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("市场"), this));
-    m_market = new QComboBox(this);
-    m_market->addItem(QStringLiteral("全部市场"), QStringLiteral("0"));
+    // The module's window's bar: boxes 21 and 22 high in a bar 34 high, the market
+    // box 129 wide, each date box 104.
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panelpnl1"));
+    panel->setFixedHeight(34);
+    auto *bar = new QHBoxLayout(panel);
+    bar->setContentsMargins(7, 6, 7, 6);
+    bar->setSpacing(4);
+    // The main window's captions, with their keys (Alt+M, Alt+D).
+    auto *marketLabel = new QLabel(QStringLiteral("市场类别(&M)"), panel);
+    bar->addWidget(marketLabel);
+    m_market = new TymComboBoxValue(panel);
+    marketLabel->setBuddy(m_market);
+    m_market->setObjectName(QStringLiteral("cbbSc"));
+    m_market->setFixedSize(129, 21);
+    m_market->setMaxVisibleItems(16);
     // The markets of the host's dictionary (the host's own library, by name).
     if (auto fill = GetLibProc<FillDictionaryToItemsFunc>("ymCommon", "FillDictionaryToItems")) {
         const QString name = QStringLiteral("交易市场");
         QStringList keys, captions;
         fill(&name, &keys, &captions);
         for (qsizetype i = 0; i < keys.size() && i < captions.size(); ++i)
-            m_market->addItem(captions[i], keys[i]);
+            m_market->AddItemValue(captions[i], keys[i]);
     }
+    m_market->InsertItemValue(0, QStringLiteral("<全部>"), QStringLiteral("0"));
+    m_market->SetItemIndex(0);
     bar->addWidget(m_market);
-    bar->addWidget(new QLabel(QStringLiteral("违约日期"), this));
-    const QDate today = QDate::currentDate();
-    m_begin = new QDateEdit(today.addYears(-5), this);
-    m_end = new QDateEdit(today, this);
-    for (QDateEdit *edit : {m_begin, m_end}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
+    bar->addSpacing(19);
+    auto *datesLabel = new QLabel(QStringLiteral("违约日期(&D)"), panel);
+    bar->addWidget(datesLabel);
+    m_begin = new TymfDateTimePicker(panel);
+    datesLabel->setBuddy(m_begin);
+    m_begin->setObjectName(QStringLiteral("dtpBegin"));
     bar->addWidget(m_begin);
-    bar->addWidget(new QLabel(QStringLiteral("至"), this));
+    bar->addWidget(new QLabel(QStringLiteral("－"), panel));
+    m_end = new TymfDateTimePicker(panel);
+    m_end->setObjectName(QStringLiteral("dtpEnd"));
     bar->addWidget(m_end);
-    auto *refreshButton = new QPushButton(QStringLiteral("刷新"), this);
-    auto *exportButton = new QPushButton(QStringLiteral("导出"), this);
-    bar->addWidget(refreshButton);
-    bar->addWidget(exportButton);
+    const ym::DateTime start = accountDate();
+    for (TymfDateTimePicker *edit : {m_begin, m_end}) {
+        edit->setFixedSize(104, 22);
+        edit->SetFormat(QString()); // the short date
+        edit->SetDateTime(start);
+    }
+    bar->addSpacing(12);
+    auto *refreshButton = new QPushButton(QStringLiteral("刷新"), panel);
+    refreshButton->setObjectName(QStringLiteral("btnRefresh"));
+    auto *exportButton = new QPushButton(QStringLiteral("导出"), panel);
+    exportButton->setObjectName(QStringLiteral("btnExcel"));
+    for (QPushButton *button : {refreshButton, exportButton}) {
+        button->setFixedHeight(24);
+        bar->addWidget(button);
+    }
     bar->addStretch(1);
-    layout->addLayout(bar);
+    layout->addWidget(panel);
 
     m_container = new QWidget(this);
     layout->addWidget(m_container, 1);
     m_frame = factory(m_container, 1, &ListHostWindow::paramsCallback, this);
 
-    connect(m_market, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
-    connect(m_begin, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_end->date() < d)
-            m_end->setDate(d);
+    m_market->OnChange = [this](QObject *) { refresh(); };
+    m_begin->OnChange = [this](QObject *) {
+        if (m_end->DateTime() < m_begin->DateTime())
+            m_end->SetDateTime(m_begin->DateTime());
         refresh();
-    });
-    connect(m_end, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_begin->date() > d)
-            m_begin->setDate(d);
+    };
+    m_end->OnChange = [this](QObject *) {
+        if (m_begin->DateTime() > m_end->DateTime())
+            m_begin->SetDateTime(m_end->DateTime());
         refresh();
-    });
+    };
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { runFrameAction("actExcel"); });
 }
@@ -112,9 +157,11 @@ QString ListHostWindow::paramsDocument() const
     return QString::fromStdString(MakeParamDocument(
         "param",
         {{"ywlb", "1"},
-         {"Sclb", m_market->currentData().toString().toStdString()},
-         {"dtpBegin", m_begin->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
-         {"dtpEnd", m_end->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()}}));
+         {"Sclb", m_market->GetValue().toStdString()},
+         {"dtpBegin",
+          m_begin->ToQDateTime().date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+         {"dtpEnd",
+          m_end->ToQDateTime().date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()}}));
 }
 
 bool ListHostWindow::paramsCallback(void *self, QString &params)

@@ -1,19 +1,20 @@
 #pragma once
 
 // The host's own window around the module's announcement list, as a host that
-// wants only the list builds it: a small filter bar of its own (market, range of
-// default dates, refresh and export buttons) above a container into which
-// SHOW_Showdovarn_List places the list. The parameter callback builds the list
-// method's document from the filter bar each time the list asks.
+// wants only the list builds it: a filter bar above a container into which
+// SHOW_Showdovarn_List places the list. The bar is the module's own window's: the
+// same captions (市场类别 with <全部> first, 违约日期 … － …), the same boxes and
+// widths, both dates the account date at first; then the list's 刷新 and 导出. The
+// parameter callback builds the list method's document from the bar each time the
+// list asks.
 
 #include <QPointer>
 #include <QWidget>
 
 #include "module/ymDovarn.h"
 
-class QComboBox;
-class QDateEdit;
-class QPushButton;
+class TymComboBoxValue;
+class TymfDateTimePicker;
 
 namespace ym::app {
 
@@ -25,9 +26,9 @@ public:
     ListHostWindow(TListFactory factory, QWidget *parent = nullptr);
 
     QWidget *frame() const { return m_frame; }
-    QComboBox *market() const { return m_market; }
-    QDateEdit *begin() const { return m_begin; }
-    QDateEdit *end() const { return m_end; }
+    TymComboBoxValue *market() const { return m_market; }
+    TymfDateTimePicker *begin() const { return m_begin; }
+    TymfDateTimePicker *end() const { return m_end; }
 
     // Reloads the list (runs its refresh action).
     void refresh();
@@ -38,9 +39,9 @@ private:
     static bool paramsCallback(void *self, QString &params);
     void runFrameAction(const char *name);
 
-    QComboBox *m_market = nullptr;
-    QDateEdit *m_begin = nullptr;
-    QDateEdit *m_end = nullptr;
+    TymComboBoxValue *m_market = nullptr;
+    TymfDateTimePicker *m_begin = nullptr;
+    TymfDateTimePicker *m_end = nullptr;
     QWidget *m_container = nullptr;
     QPointer<QWidget> m_frame;
 };

@@ -1,28 +1,10 @@
-// dovarn-host: the host application. The first argument chooses the mode: "call"
-// runs one business method, "history" writes the change history of a period,
-// "admin" administers a shared PostgreSQL database; anything else opens the
-// module's window (see app/hostoptions.h).
+// dovarn-host: the host application. The first argument chooses the command (see
+// app/commands/commandtable.h): the window without one, "call", "export", "print",
+// "history", "admin"; --help and --version answer at once.
 
-#include "app/admincommand.h"
-#include "app/callcommand.h"
-#include "app/commands/statscommand.h"
-#include "app/historycommand.h"
-#include "app/hostapplication.h"
-#include "app/reportcommands.h"
-
-#include <cstring>
+#include "app/commands/commandtable.h"
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "call") == 0)
-        return ym::app::runCallCommand(argc, argv);
-    if (argc >= 2 && ym::app::isReportCommand(argv[1]))
-        return ym::app::runReportCommand(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "history") == 0)
-        return ym::app::runHistoryCommand(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "stats") == 0)
-        return ym::app::runStatsCommand(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "admin") == 0)
-        return ym::app::runAdminCommand(argc, argv);
-    return ym::app::runHost(argc, argv);
+    return ym::app::runHostCommandLine(argc, argv);
 }

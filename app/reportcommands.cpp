@@ -1,6 +1,7 @@
 #include "app/reportcommands.h"
 
 #include "app/commanddate.h"
+#include "app/commands/commandtable.h"
 #include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
@@ -35,23 +36,6 @@
 namespace ym::app {
 
 namespace {
-
-const char *const kUsage =
-    "usage: dovarn-host export [--database FILE | --pg CONNINFO] [--user NAME] [--module FILE]\n"
-    "                          --market KEY --from DATE --to DATE [LIST] FILE.xlsx\n"
-    "       dovarn-host print  [--database FILE | --pg CONNINFO] [--user NAME] [--module FILE]\n"
-    "                          --market KEY --from DATE --to DATE [LIST] --pdf FILE.pdf\n"
-    "  LIST    [--sort COLUMN [--desc]] [--name TEXT] [--code TEXT]: sorted by a column\n"
-    "          (its caption, such as 证券名称, or its field) as a title click sorts, and\n"
-    "          narrowed as the filter bar's box narrows (names also by pinyin initials)\n"
-    "  KEY     the market's code (0: every market), as the dictionary 交易市场 has it\n"
-    "  DATE    a default date, yyyy-MM-dd; the list holds --from to --to, both included\n"
-    "  FILE    the embedded database (default: the user's data folder)\n"
-    "  CONNINFO  PostgreSQL connection keywords; the password comes from PGPASSWORD or\n"
-    "            ~/.pgpass, never from here\n"
-    "  NAME    the embedded database's user (default: your login name, who holds every\n"
-    "          right on a database it created; the sample has admin, editor, auditor and\n"
-    "          viewer). Not with --pg: there the server's login counts\n";
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTitle = QStringLiteral("债券违约公告");
@@ -99,11 +83,11 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
                           : a == u"--code"         ? &options.code
                                                    : nullptr;
         if (!target) {
-            *error = QStringLiteral("unknown option %1").arg(a);
+            *error = QStringLiteral("未知选项 %1").arg(a);
             return std::nullopt;
         }
         if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
-            *error = QStringLiteral("%1 needs a value").arg(a);
+            *error = QStringLiteral("%1 需要一个值").arg(a);
             return std::nullopt;
         }
         user = user || a == u"--user";
@@ -119,53 +103,52 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
         return std::nullopt;
 
     if (options.market.isEmpty()) {
-        *error = QStringLiteral("--market is missing");
+        *error = QStringLiteral("缺少 --market");
         return std::nullopt;
     }
     for (const auto &[text, date, name] :
          {std::tuple{&from, &options.from, "--from"}, std::tuple{&to, &options.to, "--to"}}) {
         if (text->isEmpty()) {
-            *error = QStringLiteral("%1 is missing").arg(QLatin1String(name));
+            *error = QStringLiteral("缺少 %1").arg(QLatin1String(name));
             return std::nullopt;
         }
         *date = parseCommandDate(*text);
         if (!date->isValid()) {
-            *error =
-                QStringLiteral("%1 %2 is not a date (yyyy-MM-dd)").arg(QLatin1String(name), *text);
+            *error = QStringLiteral("%1 %2 不是日期（yyyy-MM-dd）").arg(QLatin1String(name), *text);
             return std::nullopt;
         }
     }
     if (options.descending && options.sort.isEmpty()) {
-        *error = QStringLiteral("--desc needs --sort");
+        *error = QStringLiteral("--desc 需要与 --sort 同用");
         return std::nullopt;
     }
     if (options.from > options.to) {
-        *error = QStringLiteral("--from %1 is after --to %2").arg(from, to);
+        *error = QStringLiteral("--from %1 晚于 --to %2").arg(from, to);
         return std::nullopt;
     }
 
     const QString suffix = print ? QStringLiteral("pdf") : QStringLiteral("xlsx");
     if (print) {
         if (!positional.isEmpty()) {
-            *error = QStringLiteral("unexpected argument %1").arg(positional.first());
+            *error = QStringLiteral("多余的参数 %1").arg(positional.first());
             return std::nullopt;
         }
         options.file = pdf;
         if (options.file.isEmpty()) {
-            *error = QStringLiteral("--pdf FILE.pdf is missing");
+            *error = QStringLiteral("缺少 --pdf FILE.pdf");
             return std::nullopt;
         }
     } else {
         if (positional.size() != 1) {
             *error = positional.isEmpty()
-                         ? QStringLiteral("the file to write (FILE.xlsx) is missing")
-                         : QStringLiteral("unexpected argument %1").arg(positional.value(1));
+                         ? QStringLiteral("缺少要写入的文件（FILE.xlsx）")
+                         : QStringLiteral("多余的参数 %1").arg(positional.value(1));
             return std::nullopt;
         }
         options.file = positional.first();
     }
     if (QFileInfo(options.file).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
-        *error = QStringLiteral("%1 should end in .%2").arg(options.file, suffix);
+        *error = QStringLiteral("%1 的扩展名应为 .%2").arg(options.file, suffix);
         return std::nullopt;
     }
     return options;
@@ -208,7 +191,7 @@ struct ListParams
 
 int fail(const QString &text)
 {
-    std::cerr << "dovarn-host: " << text.toStdString() << "\n";
+    std::cerr << "dovarn-host：" << text.toStdString() << "\n";
     return 1;
 }
 
@@ -219,7 +202,7 @@ QString applyListOptions(QWidget &frame, const ReportOptions &options)
     auto *grid = frame.findChild<ui::TDBGridEh *>();
     ui::TADODataSet *dataSet = grid ? grid->DataSet() : nullptr;
     if (!dataSet || !dataSet->Active())
-        return QStringLiteral("the module's list has no records to sort or narrow");
+        return QStringLiteral("模块的列表没有可排序或筛选的记录");
     if (!options.name.isEmpty() || !options.code.isEmpty()) {
         QStringList criteria;
         if (!options.name.isEmpty())
@@ -239,7 +222,7 @@ QString applyListOptions(QWidget &frame, const ReportOptions &options)
             column.FieldName().compare(options.sort, Qt::CaseInsensitive) != 0)
             continue;
         if (!grid->OnTitleBtnClick || !column.Field())
-            return QStringLiteral("the list cannot be sorted by %1").arg(options.sort);
+            return QStringLiteral("列表不能按“%1”排序").arg(options.sort);
         // A click, and a second one when the first sorted the other way.
         const auto wanted =
             options.descending ? ui::TSortMarker::Descending : ui::TSortMarker::Ascending;
@@ -247,7 +230,7 @@ QString applyListOptions(QWidget &frame, const ReportOptions &options)
             grid->OnTitleBtnClick(*grid, i, column);
         return {};
     }
-    return QStringLiteral("--sort %1 is not a column of the list").arg(options.sort);
+    return QStringLiteral("--sort 的值“%1”不是列表中的列").arg(options.sort);
 }
 
 int runReport(const ReportOptions &options)
@@ -270,7 +253,7 @@ int runReport(const ReportOptions &options)
         const int icon = flags & 0xF0;
         if (icon == MsgBoxFlags::IconError || icon == MsgBoxFlags::IconWarning) {
             failed = true;
-            std::cerr << "dovarn-host: " << caption.toStdString() << ": " << text.toStdString()
+            std::cerr << "dovarn-host：" << caption.toStdString() << "：" << text.toStdString()
                       << "\n";
         } else {
             // A question's statement without the question (it is answered No).
@@ -284,8 +267,7 @@ int runReport(const ReportOptions &options)
 
     const QString market = marketCaption(options.market);
     if (market.isEmpty())
-        return fail(QStringLiteral("--market %1 is not a market of the dictionary 交易市场")
-                        .arg(options.market));
+        return fail(QStringLiteral("--market %1 不是字典“交易市场”中的市场").arg(options.market));
 
     LoadedModule module;
     if (!LoadModule(options.modulePath, module, &error))
@@ -336,7 +318,7 @@ int runReport(const ReportOptions &options)
                  {}});
             QAction *excel = action("actExcel");
             if (!excel)
-                return fail(QStringLiteral("the module's list has no export"));
+                return fail(QStringLiteral("模块的列表没有导出功能"));
             excel->trigger();
             status = QFileInfo::exists(path) && !failed ? 0 : 1;
         }
@@ -367,9 +349,9 @@ int runReportCommand(int argc, char **argv)
     QString error;
     const std::optional<ReportOptions> options = parse(arguments, print, &error);
     if (!options) {
-        std::cerr << "dovarn-host " << (print ? "print" : "export") << ": " << error.toStdString()
-                  << "\n"
-                  << kUsage;
+        const char *word = print ? "print" : "export";
+        std::cerr << "dovarn-host " << word << "：" << error.toStdString() << "\n"
+                  << CommandUsage(word);
         return ReportUsageError;
     }
     return runReport(*options);

@@ -8,9 +8,8 @@
 namespace ym::app {
 
 const char *const UserWithPgRefusal =
-    "--user cannot be used with --pg: on PostgreSQL the user is the role the server "
-    "authenticates (the conninfo's user, with its password from ~/.pgpass or PGPASSWORD, "
-    "or peer or certificate authentication)";
+    "--user 不能与 --pg 同用：PostgreSQL 上的用户是服务器认证的登录角色（连接参数中的 user，"
+    "密码来自 ~/.pgpass 或 PGPASSWORD，或对等认证、证书认证）";
 
 QString osLoginName()
 {
@@ -28,9 +27,9 @@ QString completeConnection(server::ServerConfig &config, QString &user, bool pg,
                            bool userGiven)
 {
     if (pg && databaseGiven)
-        return QStringLiteral("--database and --pg exclude each other");
+        return QStringLiteral("--database 与 --pg 不能同用");
     if (pg && userGiven)
-        return QString::fromLatin1(UserWithPgRefusal);
+        return QString::fromUtf8(UserWithPgRefusal);
     config.backend =
         pg ? server::ServerConfig::Backend::PostgreSQL : server::ServerConfig::Backend::SQLite;
     if (pg)

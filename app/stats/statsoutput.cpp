@@ -4,6 +4,7 @@
 #include "host/report/exportexcel.h"
 #include "host/report/gridcells.h"
 #include "host/report/printaction.h"
+#include "host/report/tempfile.h"
 #include "platform/ui/adodataset.h" // before the grid: its data source holds a QPointer to it
 #include "platform/ui/dbgrideh.h"
 
@@ -80,9 +81,7 @@ QString writeWorkbook(ui::TDBGridEh &grid, const StatsTable &table, Measure meas
 {
     const report::GridCells cells(grid, true);
     const report::ExportResult result = report::WriteXlsx(
-        cells, path,
-        kReportTitle + QStringLiteral("（") + headLine.simplified() + QStringLiteral("）"),
-        kReportTitle, {},
+        cells, path, kReportTitle, kReportTitle, headLine, {},
         [&](const report::SheetLayout &sheet) { return addChart(sheet, table, measure); });
     return result.ok ? QString() : result.error;
 }
@@ -112,12 +111,19 @@ int printReport(ui::TDBGridEh &grid, const StatsTable &table, Measure measure,
 int printReportToPdf(ui::TDBGridEh &grid, const StatsTable &table, Measure measure,
                      const QString &headLine, const QString &path)
 {
+    // Beside the target and moved over it when whole, as the list's print does: a
+    // link at the target is replaced, never written through.
+    report::TempFile temp(path);
+    if (temp.path().isEmpty())
+        return 0;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(path);
+    printer.setOutputFileName(temp.path());
     printer.setDocName(kReportTitle);
-    return printReport(grid, table, measure, headLine, printer);
+    const int pages = printReport(grid, table, measure, headLine, printer);
+    QString error;
+    return pages > 0 && temp.commit(path, &error) ? pages : 0;
 }
 
 } // namespace ym::app::stats

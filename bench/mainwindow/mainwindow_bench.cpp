@@ -235,7 +235,7 @@ void BM_ExcelExport(benchmark::State &state)
     for (auto _ : state) {
         const ym::report::GridCells cells(*frame().DBGridEh1, true);
         const auto result = ym::report::WriteXlsx(cells, path, QStringLiteral("债券违约公告"),
-                                                  QStringLiteral("债券违约公告"),
+                                                  QStringLiteral("债券违约公告"), {},
                                                   [](std::size_t, std::size_t) { return true; });
         if (!result.ok)
             state.SkipWithError(result.error.toStdString().c_str());

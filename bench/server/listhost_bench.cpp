@@ -11,11 +11,11 @@
 
 #include "app/listhostwindow.h"
 #include "app/servedbackend.h"
+#include "host/lib/datetimepicker.h"
 #include "module/ymDovarn.h"
 
 #include <QApplication>
-#include <QDateEdit>
-#include <QSignalBlocker>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -86,11 +86,9 @@ std::pair<int, int> listWindow()
 {
     ym::app::ListHostWindow window(&SHOW_Showdovarn_List);
     window.resize(1200, 700);
-    {
-        const QSignalBlocker blockBegin(window.begin()), blockEnd(window.end());
-        window.begin()->setDate(QDate(1900, 1, 1));
-        window.end()->setDate(QDate(2100, 12, 31));
-    }
+    // Every date (setting them from code reloads nothing).
+    window.begin()->SetDateTime(QDateTime(QDate(1900, 1, 1), QTime()));
+    window.end()->SetDateTime(QDateTime(QDate(2100, 12, 31), QTime()));
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) // a window not yet exposed paints nothing
         return {0, 0};

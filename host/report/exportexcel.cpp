@@ -142,14 +142,16 @@ struct WorkbookCloser
 } // namespace
 
 ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QString &title,
-                       const QString &sheetName, const ExportProgress &progress,
-                       const SheetExtras &extras)
+                       const QString &sheetName, const QString &headLine,
+                       const ExportProgress &progress, const SheetExtras &extras)
 {
     ExportResult result;
     const auto &columns = cells.columns();
     const std::size_t rows = cells.rowCount();
     const bool hasTitle = !title.isEmpty();
-    const lxw_row_t headerRow = hasTitle ? 1 : 0;
+    const bool hasHeadLine = !headLine.isEmpty();
+    const lxw_row_t headLineRow = hasTitle ? 1 : 0;
+    const lxw_row_t headerRow = headLineRow + (hasHeadLine ? 1 : 0);
     const lxw_row_t firstDataRow = headerRow + 1;
     if (columns.empty()) {
         result.error = QStringLiteral("列表没有可导出的列");
@@ -185,6 +187,10 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
     format_set_font_size(titleFormat, 14);
     format_set_align(titleFormat, LXW_ALIGN_CENTER);
     format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
+
+    lxw_format *headLineFormat = workbook_add_format(workbook.get());
+    format_set_align(headLineFormat, LXW_ALIGN_LEFT);
+    format_set_align(headLineFormat, LXW_ALIGN_VERTICAL_CENTER);
 
     lxw_format *headerFormat = workbook_add_format(workbook.get());
     format_set_bold(headerFormat);
@@ -250,6 +256,14 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
             check(worksheet_merge_range(ws, 0, 0, 0, lastCol, text.c_str(), titleFormat));
         else
             check(worksheet_write_string(ws, 0, 0, text.c_str(), titleFormat));
+    }
+    if (hasHeadLine) {
+        const std::string text = utf8(headLine);
+        if (lastCol > 0)
+            check(worksheet_merge_range(ws, headLineRow, 0, headLineRow, lastCol, text.c_str(),
+                                        headLineFormat));
+        else
+            check(worksheet_write_string(ws, headLineRow, 0, text.c_str(), headLineFormat));
     }
     for (lxw_col_t col = 0; col <= lastCol; ++col) {
         const std::string text = utf8(columns[col].title);
@@ -372,7 +386,8 @@ bool TRepExportExcel::ExportTo(const QString &path)
         };
     }
     const QString title = Title().isEmpty() ? m_fileName : Title();
-    const ExportResult result = WriteXlsx(cells, path, title, m_fileName, progress);
+    const QString line = OnGetHeadLine ? OnGetHeadLine() : QString();
+    const ExportResult result = WriteXlsx(cells, path, title, SheetName(), line, progress);
     window.reset();
     if (!result.ok && !result.cancelled)
         ymMsgBox(result.error, kCaption, MsgBoxFlags::Warning);

@@ -6,9 +6,10 @@
 // order as a real .xlsx workbook and, when asked, says where the file is and offers
 // to open its folder.
 //
-// The workbook: the title in the first row across the table, the column titles in
-// the second, then one row per record, each cell as the grid shows it: pick-list
-// texts for code columns, numbers as numbers (in the field's display format, e.g.
+// The workbook: the title in the first row across the table, then the head line
+// when there is one (what the list holds, e.g. its market and dates, as the printed
+// head says it), the column titles, then one row per record, each cell as the grid shows it:
+// pick-list texts for code columns, numbers as numbers (in the field's display format, e.g.
 // "#,##0.0000"), dates as dates, texts as texts. The frozen leading columns and the
 // rows above the data are frozen panes; the column titles are bold and carry an
 // autofilter; every column is as wide as its title and its widest cell.
@@ -60,8 +61,8 @@ using SheetExtras = std::function<QString(const SheetLayout &)>;
 
 // Writes the cells as a workbook to `path` (through a temporary file beside it).
 ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QString &title,
-                       const QString &sheetName, const ExportProgress &progress = {},
-                       const SheetExtras &extras = {});
+                       const QString &sheetName, const QString &headLine = {},
+                       const ExportProgress &progress = {}, const SheetExtras &extras = {});
 
 class TRepExportExcel : public TRepAction
 {
@@ -74,6 +75,10 @@ public:
     // name. Title() is the heading above the table.
     const QString &FileName() const { return m_fileName; }
     void setFileName(const QString &name) { m_fileName = name; }
+    // The sheet's name when it should differ from FileName() (a file name that
+    // carries a market and dates is too long for a sheet).
+    const QString &SheetName() const { return m_sheetName.isEmpty() ? m_fileName : m_sheetName; }
+    void setSheetName(const QString &name) { m_sheetName = name; }
 
     // Once the file is written: a message with its place that offers to open its
     // folder (through the message box, so a host without a screen answers it).
@@ -83,6 +88,10 @@ public:
     // every row loaded into the grid, its filter ignored (still in the grid's order).
     bool ShownRowsOnly() const { return m_shownRowsOnly; }
     void setShownRowsOnly(bool on) { m_shownRowsOnly = on; }
+
+    // Asked when an export starts: the line under the title (what the list holds,
+    // e.g. its market and date range). Unset: no such line.
+    std::function<QString()> OnGetHeadLine;
 
     // Progress is shown from this many rows on.
     static constexpr std::size_t ProgressThreshold = 2000;
@@ -100,6 +109,7 @@ private:
     void offerFolder(const QString &path);
 
     QString m_fileName;
+    QString m_sheetName;
     bool m_openAfterExport = false;
     bool m_shownRowsOnly = false;
 };

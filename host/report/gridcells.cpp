@@ -69,6 +69,8 @@ GridCells::GridCells(ui::TDBGridEh &grid, bool shownRowsOnly)
         c.field = field;
         c.fieldIndex = field ? field->RecordsetIndex() : -1;
         c.kind = kindOf(*column, field);
+        if (c.kind == CellKind::Text && column->OnGetCellParams)
+            c.kind = CellKind::Handled; // the report shows what the grid shows
         c.title = column->TitleCaption().isEmpty() ? column->FieldName() : column->TitleCaption();
         c.width = column->Width();
         c.alignment = column->Alignment();
@@ -105,7 +107,7 @@ ado::Bookmark GridCells::row(std::size_t index) const
 QString GridCells::text(std::size_t rowIndex, int column) const
 {
     const ReportColumn &c = m_columns[std::size_t(column)];
-    if (c.kind == CellKind::Unbound)
+    if (c.kind == CellKind::Unbound || c.kind == CellKind::Handled)
         return unboundText(rowIndex, column);
     const ado::Bookmark r = row(rowIndex);
     if (m_rows->isNull(r, c.fieldIndex))
@@ -119,7 +121,7 @@ CellValue GridCells::value(std::size_t rowIndex, int column, std::string &buffer
 {
     const ReportColumn &c = m_columns[std::size_t(column)];
     CellValue out;
-    if (c.kind == CellKind::Unbound) {
+    if (c.kind == CellKind::Unbound || c.kind == CellKind::Handled) {
         setText(buffer, unboundText(rowIndex, column));
         if (!buffer.empty()) {
             out.type = CellValue::Type::Text;
@@ -160,6 +162,7 @@ CellValue GridCells::value(std::size_t rowIndex, int column, std::string &buffer
         out.number = rs.dateAt(r, c.fieldIndex).days;
         break;
     case CellKind::Unbound:
+    case CellKind::Handled:
         break;
     }
     return out;

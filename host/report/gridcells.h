@@ -6,8 +6,9 @@
 // value for a spreadsheet (numbers, dates, texts).
 //
 // The cells are read where they live, from the record set behind the grid's data
-// set, by row bookmark; nothing is copied. Unbound columns (a serial number, say)
-// are read through the grid's own cell handlers and hold text only; check-box
+// set, by row bookmark; nothing is copied. Unbound columns (a serial number, say),
+// and text columns with a cell handler of their own (a code shown as its text), are
+// read through the grid's own cell handlers and hold text only; check-box
 // columns without a field (the multi-select ticks) are left out.
 
 #include <QString>
@@ -36,6 +37,7 @@ enum class CellKind {
     DateTime, // a date with time of day
     Boolean,
     Unbound, // a column without a field: the text the grid's handlers give
+    Handled, // a text column with a handler of its own: the text it makes the cell show
 };
 
 struct ReportColumn

@@ -2,6 +2,7 @@
 
 #include "host/lib/msgbox.h"
 #include "host/report/gridcells.h"
+#include "host/report/printpreview.h"
 #include "host/report/reportui.h"
 #include "host/report/tempfile.h"
 #include "platform/ui/adodataset.h" // before the grid: its data source holds a QPointer to it
@@ -11,17 +12,19 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ym::report {
@@ -29,6 +32,9 @@ namespace ym::report {
 namespace {
 
 constexpr double kScreenDpi = 96.0;
+// A PDF file's resolution: fine enough that no glyph's position on its whole-unit
+// grid (0.08 mm) shows, coarse enough that its positions stay short numbers.
+constexpr int kPdfDpi = 300;
 // A cell's text is never measured wider than this many digits (a long remark is
 // cut with "…"; amounts and codes are far shorter).
 constexpr int kMaxCellChars = 40;
@@ -70,15 +76,31 @@ public:
     void add(const QString &text)
     {
         double width = 0;
-        for (const QChar c : text) {
-            auto found = m_advances.constFind(c.unicode());
-            if (found == m_advances.constEnd())
-                found = m_advances.insert(c.unicode(), m_metrics.horizontalAdvance(c));
-            width += *found;
-        }
+        for (const QChar c : text)
+            width += advance(c.unicode());
         if (width > m_widest) {
             m_widest = width;
             m_text = text;
+        }
+    }
+
+    // The same for a UTF-8 text, decoded only when it is the widest so far.
+    void addUtf8(const std::string &text)
+    {
+        double width = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+            for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+                code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            width += code > 0xFFFF ? m_metrics.horizontalAdvance(QString::fromUcs4(&code, 1))
+                                   : advance(char16_t(code));
+            i += length;
+        }
+        if (width > m_widest) {
+            m_widest = width;
+            m_text = QString::fromUtf8(text.data(), qsizetype(text.size()));
         }
     }
 
@@ -88,6 +110,14 @@ public:
     }
 
 private:
+    double advance(char16_t c)
+    {
+        auto found = m_advances.constFind(c);
+        if (found == m_advances.constEnd())
+            found = m_advances.insert(c, m_metrics.horizontalAdvance(QChar(c)));
+        return *found;
+    }
+
     const QFontMetricsF &m_metrics;
     QHash<char16_t, double> m_advances;
     double m_widest = 0;
@@ -95,6 +125,144 @@ private:
 };
 
 } // namespace
+
+// One-line cell texts drawn as glyph runs of raw fonts at the device's size: the
+// glyphs and advances come from the fonts' character maps (cached per character),
+// with no shaping or line layout per cell. Cells are Chinese, digits and Latin
+// letters, which need no shaping. Each character is drawn in the font Qt itself
+// picks for it (the report's Chinese family may lack Latin letters and digits, which
+// then come from Qt's fallback family). A text with a character no font has, or one
+// wider than its cell, goes through QPainter::drawText (eliding).
+class GlyphTexts final
+{
+public:
+    void prepare(const QFont &font, const QPaintDevice &device)
+    {
+        const double pixels = font.pointSizeF() * device.logicalDpiY() / 72.0;
+        if (m_prepared && m_font == font && m_pixels == pixels)
+            return;
+        m_font = font;
+        m_pixels = pixels;
+        m_fonts.clear();
+        m_runs.clear();
+        m_glyphs.clear();
+        m_sized = font;
+        m_sized.setPixelSize(std::max(1, int(std::lround(pixels))));
+        m_prepared = true;
+    }
+
+    // Adds a one-line text to the page's glyphs, vertically centred in the rect; a
+    // text the glyphs cannot carry is drawn at once. Blank texts add nothing.
+    void add(QPainter &painter, const QFontMetricsF &metrics, const QRectF &rect,
+             Qt::Alignment alignment, const QString &text)
+    {
+        m_cell.clear();
+        double width = 0;
+        for (const QChar c : text) {
+            const Glyph &glyph = glyphOf(c.unicode());
+            if (glyph.font < 0) {
+                width = -1;
+                break;
+            }
+            m_cell.push_back(&glyph);
+            width += glyph.advance;
+        }
+        if (width < 0 || width > rect.width() + 0.5) {
+            painter.drawText(rect, textFlags(alignment),
+                             metrics.elidedText(text, Qt::ElideRight, rect.width()));
+            return;
+        }
+        double x = rect.left();
+        if (alignment & Qt::AlignRight)
+            x = rect.right() - width;
+        else if (alignment & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - width) / 2;
+        // Whole device units (1/1200 inch on a printer): the PDF's positions stay
+        // short, which keeps the page small and quick to write.
+        const double baseline =
+            std::round(rect.top() + (rect.height() + metrics.ascent() - metrics.descent()) / 2);
+        for (const Glyph *glyph : m_cell) {
+            Run &run = m_runs[std::size_t(glyph->font)];
+            run.indexes.push_back(glyph->index);
+            run.positions.push_back(QPointF(std::round(x), baseline));
+            x += glyph->advance;
+        }
+    }
+
+    // Draws the glyphs added since the last flush: one run per font.
+    void flush(QPainter &painter)
+    {
+        for (std::size_t f = 0; f < m_runs.size(); ++f) {
+            Run &run = m_runs[f];
+            if (run.indexes.isEmpty())
+                continue;
+            QGlyphRun glyphs;
+            glyphs.setRawFont(m_fonts[f]);
+            glyphs.setGlyphIndexes(run.indexes);
+            glyphs.setPositions(run.positions);
+            painter.drawGlyphRun(QPointF(0, 0), glyphs);
+            run.indexes.clear();
+            run.positions.clear();
+        }
+    }
+
+private:
+    struct Glyph
+    {
+        int font = -1; // none of the fonts has it
+        quint32 index = 0;
+        double advance = 0;
+    };
+    struct Run
+    {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+
+    // The glyph Qt itself would draw for the character: laid out once, its font
+    // (the family's own, or the one Qt falls back to) joins the fonts in use.
+    const Glyph &glyphOf(char16_t c)
+    {
+        if (auto found = m_glyphs.find(c); found != m_glyphs.end())
+            return found->second;
+        Glyph glyph;
+        if (!QChar::isSurrogate(c) && c >= 0x20) {
+            QTextLayout layout(QString(QChar{c}), m_sized);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 &&
+                runs[0].glyphIndexes()[0] != 0) {
+                QRawFont raw = runs[0].rawFont();
+                raw.setPixelSize(m_pixels);
+                glyph.font = fontIndex(raw);
+                glyph.index = runs[0].glyphIndexes()[0];
+                glyph.advance = raw.advancesForGlyphIndexes({glyph.index}).value(0).x();
+            }
+        }
+        return m_glyphs.emplace(c, glyph).first->second;
+    }
+
+    int fontIndex(const QRawFont &raw)
+    {
+        for (std::size_t f = 0; f < m_fonts.size(); ++f)
+            if (m_fonts[f] == raw)
+                return int(f);
+        m_fonts.push_back(raw);
+        m_runs.resize(m_fonts.size());
+        return int(m_fonts.size() - 1);
+    }
+
+    bool m_prepared = false;
+    QFont m_font;
+    QFont m_sized; // at the device's pixel size, rounded
+    double m_pixels = 0;
+    std::vector<QRawFont> m_fonts;                // the family's and those Qt falls back to
+    std::unordered_map<char16_t, Glyph> m_glyphs; // nodes: stable while a cell is added
+    std::vector<Run> m_runs;                      // per font
+    std::vector<const Glyph *> m_cell;
+};
 
 bool FamilyAliasesRadicals(const QString &family)
 {
@@ -152,6 +320,8 @@ QString ListHeadLine(const QString &market, const QDate &from, const QDate &to)
 
 // --- GridReport ----------------------------------------------------------------------
 
+GridReport::~GridReport() = default;
+
 GridReport::GridReport(const GridCells &cells, QString title, const QFont &gridFont,
                        QString headLine, QDateTime printed)
     : m_cells(cells)
@@ -161,6 +331,61 @@ GridReport::GridReport(const GridCells &cells, QString title, const QFont &gridF
     , m_font(ReportFont(gridFont))
     , m_basePoints(m_font.pointSizeF())
 {}
+
+// How wide a column's cells print: one pass over the rows reading typed values, as
+// the grid's column fitting does. Texts are measured by the sum of their characters'
+// advances (the widest then as a whole); numbers and dates in a fixed format by the
+// texts of the largest and smallest value; codes through their pick list, each
+// distinct text once. No row's text is formatted just to be measured.
+double GridReport::cellsWidth(int column, const QFontMetricsF &metrics) const
+{
+    const ReportColumn &c = m_cells.columns()[std::size_t(column)];
+    const std::size_t rows = m_cells.rowCount();
+    WidestText widest(metrics);
+    std::string buffer;
+    switch (c.kind) {
+    case CellKind::Integer:
+    case CellKind::Number:
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        std::size_t maxRow = 0, minRow = 0;
+        double max = 0, min = 0;
+        bool any = false;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const CellValue v = m_cells.value(r, column, buffer);
+            if (v.type == CellValue::Type::Blank)
+                continue;
+            if (!any || v.number > max) {
+                max = v.number;
+                maxRow = r;
+            }
+            if (!any || v.number < min) {
+                min = v.number;
+                minRow = r;
+            }
+            any = true;
+        }
+        if (any) {
+            widest.add(m_cells.text(maxRow, column));
+            widest.add(m_cells.text(minRow, column));
+        }
+        break;
+    }
+    case CellKind::Text:
+    case CellKind::Pick:
+        for (std::size_t r = 0; r < rows; ++r) {
+            const CellValue v = m_cells.value(r, column, buffer);
+            if (v.type == CellValue::Type::Text)
+                widest.addUtf8(*v.text);
+        }
+        break;
+    default:
+        for (std::size_t r = 0; r < rows; ++r)
+            widest.add(m_cells.text(r, column));
+        break;
+    }
+    return widest.width();
+}
 
 void GridReport::measure(const QPaintDevice &device)
 {
@@ -180,12 +405,21 @@ void GridReport::measure(const QPaintDevice &device)
     const double cap = metrics.horizontalAdvance(QLatin1Char('0')) * kMaxCellChars;
 
     const auto &columns = m_cells.columns();
+    // The cells' widths at the base size, measured once: a smaller type scales them.
+    if (m_contentWidths.size() != columns.size() || m_contentDevice != &device ||
+        m_contentDpi != dpi) {
+        QFont base = m_font;
+        base.setPointSizeF(m_basePoints);
+        const QFontMetricsF baseMetrics(base, &device);
+        m_contentWidths.resize(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            m_contentWidths[c] = cellsWidth(int(c), baseMetrics);
+        m_contentDevice = &device;
+        m_contentDpi = dpi;
+    }
     m_widths.assign(columns.size(), 0);
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        WidestText widest(metrics);
-        for (std::size_t r = 0; r < m_cells.rowCount(); ++r)
-            widest.add(m_cells.text(r, int(c)));
-        const double cells = std::min(widest.width(), cap);
+        const double cells = std::min(m_contentWidths[c] * shrink, cap);
         const double title = boldMetrics.horizontalAdvance(columns[c].title);
         m_widths[c] = std::ceil(std::max({columns[c].width * dpi / kScreenDpi * shrink,
                                           cells + 2 * m_padding, title + 2 * m_padding}));
@@ -258,6 +492,11 @@ int GridReport::layout(const QPaintDevice &device, const QRectF &paintRect)
     return pageCount();
 }
 
+int GridReport::layout(QPrinter &printer)
+{
+    return layout(printer, pagePaintRect(printer));
+}
+
 void GridReport::paintPage(QPainter &painter, int page) const
 {
     if (page < 0 || page >= pageCount())
@@ -271,8 +510,6 @@ void GridReport::paintPage(QPainter &painter, int page) const
     const auto &columns = m_cells.columns();
     const double left = m_rect.left();
     const QFontMetricsF metrics(m_font, painter.device());
-    QPen line(QColor(128, 128, 128));
-    line.setWidthF(std::max(1.0, metrics.height() / 20));
     double y = m_rect.top();
 
     // The head: the title, then the caller's line at the left and the print time at
@@ -286,11 +523,20 @@ void GridReport::paintPage(QPainter &painter, int page) const
         painter.drawText(QRectF(left, y, m_rect.width(), m_headHeight * 0.6),
                          Qt::AlignCenter | Qt::TextSingleLine, m_title);
     }
+    if (!m_glyphs)
+        m_glyphs = std::make_unique<GlyphTexts>();
+    if (!m_boldGlyphs)
+        m_boldGlyphs = std::make_unique<GlyphTexts>();
     painter.setFont(m_font);
+    m_glyphs->prepare(m_font, *painter.device());
     const QRectF headLine(left, y + m_headHeight - m_rowHeight * 1.1, m_rect.width(), m_rowHeight);
-    painter.drawText(headLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_headLine);
-    painter.drawText(headLine, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_printed);
+    m_glyphs->add(painter, metrics, headLine, Qt::AlignLeft, m_headLine);
+    m_glyphs->add(painter, metrics, headLine, Qt::AlignRight, m_printed);
     y += m_headHeight;
+    const double tableTop = y;
+    double bandWidth = 0;
+    for (const int c : band)
+        bandWidth += m_widths[std::size_t(c)];
 
     if (m_lead && pageRow == 0 && m_leadHeight > 0) {
         painter.save();
@@ -299,50 +545,59 @@ void GridReport::paintPage(QPainter &painter, int page) const
         y += m_leadHeight;
     }
 
-    // Column titles, repeated on every page.
+    // Column titles, repeated on every page, on one grey band.
+    painter.fillRect(QRectF(left, y, bandWidth, m_rowHeight), QColor(235, 235, 235));
     QFont headerFont = m_font;
     headerFont.setBold(true);
     painter.setFont(headerFont);
     const QFontMetricsF headerMetrics(headerFont, painter.device());
+    m_boldGlyphs->prepare(headerFont, *painter.device());
     double x = left;
     for (const int c : band) {
-        const QRectF cell(x, y, m_widths[std::size_t(c)], m_rowHeight);
-        painter.fillRect(cell, QColor(235, 235, 235));
-        painter.setPen(line);
-        painter.drawRect(cell);
-        painter.setPen(Qt::black);
-        const QRectF text = cell.adjusted(m_padding, 0, -m_padding, 0);
-        painter.drawText(
-            text, Qt::AlignCenter | Qt::TextSingleLine,
-            headerMetrics.elidedText(columns[std::size_t(c)].title, Qt::ElideRight, text.width()));
+        const QRectF text = QRectF(x, y, m_widths[std::size_t(c)], m_rowHeight)
+                                .adjusted(m_padding, 0, -m_padding, 0);
+        m_boldGlyphs->add(painter, headerMetrics, text, Qt::AlignHCenter,
+                          columns[std::size_t(c)].title);
         x += m_widths[std::size_t(c)];
     }
+    m_boldGlyphs->flush(painter);
     y += m_rowHeight;
 
+    // The cells: every text in one pen, as glyph runs (thousands of pages are
+    // affordable only without a text layout per cell); the lines come after.
     painter.setFont(m_font);
     for (std::size_t r = first; r < last; ++r) {
         x = left;
         for (const int c : band) {
-            const QRectF cell(x, y, m_widths[std::size_t(c)], m_rowHeight);
-            painter.setPen(line);
-            painter.drawRect(cell);
             const QString value = m_cells.text(r, c);
             if (!value.isEmpty()) {
-                painter.setPen(Qt::black);
-                const QRectF text = cell.adjusted(m_padding, 0, -m_padding, 0);
-                painter.drawText(text, textFlags(columns[std::size_t(c)].alignment),
-                                 metrics.elidedText(value, Qt::ElideRight, text.width()));
+                const QRectF text = QRectF(x, y, m_widths[std::size_t(c)], m_rowHeight)
+                                        .adjusted(m_padding, 0, -m_padding, 0);
+                m_glyphs->add(painter, metrics, text, columns[std::size_t(c)].alignment, value);
             }
             x += m_widths[std::size_t(c)];
         }
         y += m_rowHeight;
     }
-
-    painter.setPen(Qt::black);
     const QRectF footer(m_rect.left(), m_rect.bottom() - m_footerHeight, m_rect.width(),
                         m_footerHeight);
-    painter.drawText(footer, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
-                     QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pageCount()));
+    m_glyphs->add(painter, metrics, footer.adjusted(0, footer.height() - m_rowHeight, 0, 0),
+                  Qt::AlignHCenter,
+                  QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pageCount()));
+    m_glyphs->flush(painter);
+
+    // The table's lines: one per row edge and one per column edge.
+    QPen line(QColor(128, 128, 128));
+    line.setWidthF(std::max(1.0, metrics.height() / 20));
+    painter.setPen(line);
+    for (double edge = tableTop; edge <= y + 0.5; edge += m_rowHeight)
+        painter.drawLine(QPointF(left, edge), QPointF(left + bandWidth, edge));
+    x = left;
+    painter.drawLine(QPointF(x, tableTop), QPointF(x, y));
+    for (const int c : band) {
+        x += m_widths[std::size_t(c)];
+        painter.drawLine(QPointF(x, tableTop), QPointF(x, y));
+    }
     painter.restore();
 }
 
@@ -444,6 +699,7 @@ int TRepPrintAction::PrintToPdf(const QString &path)
     if (!temp.path().isEmpty()) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(kPdfDpi);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFileName(temp.path());
         printer.setDocName(Title());
@@ -468,23 +724,28 @@ void TRepPrintAction::printExecute()
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(Title());
+    if (m_preview) {
+        // One layout for the preview and what it prints: the pages are painted as
+        // they are viewed or printed, never all at once.
+        const GridCells cells(*grid, true);
+        GridReport report(cells, Title(), grid->font(), headLine());
+        printer.setPageOrientation(QPageLayout::Portrait);
+        if (report.tableWidth(printer) > pagePaintRect(printer).width())
+            printer.setPageOrientation(QPageLayout::Landscape);
+        report.layout(printer);
+        ReportPreviewDialog dialog(report, printer, dialogParent());
+        dialog.setWindowTitle(Title().isEmpty() ? QStringLiteral("打印预览")
+                                                : QStringLiteral("打印预览 - ") + Title());
+        RunReportDialog(dialog);
+        return;
+    }
     {
-        // The orientation is chosen once; the user may change it in the dialogs.
+        // The orientation is chosen once; the user may change it in the dialog.
         const GridCells cells(*grid, true);
         GridReport report(cells, Title(), grid->font());
         printer.setPageOrientation(QPageLayout::Portrait);
         if (report.tableWidth(printer) > pagePaintRect(printer).width())
             printer.setPageOrientation(QPageLayout::Landscape);
-    }
-    if (m_preview) {
-        QPrintPreviewDialog dialog(&printer, dialogParent());
-        dialog.setWindowTitle(Title().isEmpty() ? QStringLiteral("打印预览")
-                                                : QStringLiteral("打印预览 - ") + Title());
-        QObject::connect(
-            &dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [this, &dialog](QPrinter *target) { ui::guarded(&dialog, [&] { PrintTo(*target); }); });
-        RunReportDialog(dialog);
-        return;
     }
     QPrintDialog dialog(&printer, dialogParent());
     if (RunReportDialog(dialog) == QDialog::Accepted)

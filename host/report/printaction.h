@@ -9,7 +9,8 @@
 // width continue on following pages, with the grid's frozen columns repeated at the
 // left of each. The page turns to landscape when the columns are
 // wider than a portrait page. With Preview on (the usual way) the pages show in a
-// print preview first, from which the user prints; off, the print dialog opens.
+// print preview first (ReportPreviewDialog: pages painted as they come into view),
+// from which the user prints; off, the print dialog opens.
 //
 // GridReport lays the pages out and paints them on any paint device, so the
 // printer, a PDF file and page images come out of the same code. Its text goes
@@ -28,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
 class QPrinter;
@@ -36,6 +38,7 @@ class QImage;
 namespace ym::report {
 
 class GridCells;
+class GlyphTexts;
 
 // The smallest type a report prints in.
 inline constexpr double MinReportPointSize = 8.0;
@@ -61,6 +64,9 @@ class GridReport final
 public:
     GridReport(const GridCells &cells, QString title, const QFont &gridFont, QString headLine = {},
                QDateTime printed = QDateTime::currentDateTime());
+    ~GridReport();
+    GridReport(const GridReport &) = delete;
+    GridReport &operator=(const GridReport &) = delete;
 
     // The width all columns take on that device (device units).
     double tableWidth(const QPaintDevice &device);
@@ -68,6 +74,8 @@ public:
     // Lays the rows and columns out on pages of that paintable rectangle (device
     // units). Answers the number of pages (at least one).
     int layout(const QPaintDevice &device, const QRectF &paintRect);
+    // The same on the printable area of the printer's page.
+    int layout(QPrinter &printer);
     int pageCount() const { return int(m_rowStarts.size() * m_bands.size()); }
     // How many pages side by side the columns take (1 when they fit the width).
     int columnBands() const { return int(m_bands.size()); }
@@ -85,6 +93,7 @@ public:
 
 private:
     void measure(const QPaintDevice &device);
+    double cellsWidth(int column, const QFontMetricsF &metrics) const;
 
     const GridCells &m_cells;
     QString m_title;
@@ -95,6 +104,9 @@ private:
     const QPaintDevice *m_measuredFor = nullptr;
     double m_measuredDpi = 0;
     double m_measuredPoints = 0;
+    std::vector<double> m_contentWidths; // the cells' widest text at the base size
+    const QPaintDevice *m_contentDevice = nullptr;
+    double m_contentDpi = 0;
     std::vector<double> m_widths; // device units
     QRectF m_rect;
     double m_padding = 0;
@@ -107,6 +119,8 @@ private:
     double m_leadShare = 0;
     double m_leadHeight = 0; // device units, on the first page of each band
     LeadPainter m_lead;
+    mutable std::unique_ptr<GlyphTexts> m_glyphs;     // the type of the cells
+    mutable std::unique_ptr<GlyphTexts> m_boldGlyphs; // the column titles
 };
 
 // Prints the cells on the printer: turns it to landscape when the columns need it

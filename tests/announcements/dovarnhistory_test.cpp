@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -106,17 +107,27 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     frame->RefreshData();
     frame->DBGridEh1->setFocus();
     const QString before = frame->ADODataSet1->FieldByName(QStringLiteral("VC_BZ"))->AsString();
+    // How the list names the record: its code, name and default date.
+    const QString record =
+        QStringLiteral("证券代码：%1　证券名称：%2　违约日期：%3")
+            .arg(frame->ADODataSet1->FieldByName(QStringLiteral("VC_ZQDM"))->AsString(),
+                 frame->ADODataSet1->FieldByName(QStringLiteral("VC_ZQJC"))->AsString(),
+                 frame->ADODataSet1->FieldByName(QStringLiteral("D_WYRQ"))->DisplayText());
     editRemarks(QStringLiteral("复核后修改"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("修改记录.xlsx"));
+    QString proposed;
     ym::report::ScopedReportPresenter presenter(
-        {[&path](QWidget *, const QString &, const QString &, const QString &) { return path; },
+        {[&](QWidget *, const QString &, const QString &defaultPath, const QString &) {
+             proposed = defaultPath;
+             return path;
+         },
          [](const QString &) {},
          {}});
 
     int rows = -1;
-    QString field, operation, from, to, user;
+    QString field, operation, from, to, user, shownRecord;
     ModalDriver driver([&](QDialog &d) {
         auto *dialog = qobject_cast<TfrmDovarnHistory *>(&d);
         ASSERT_NE(dialog, nullptr);
@@ -128,6 +139,7 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
         from = cellText(grid, 0, QStringLiteral("VC_XGQ"));
         to = cellText(grid, 0, QStringLiteral("VC_XGH"));
         user = cellText(grid, 0, QStringLiteral("VC_XGR"));
+        shownRecord = dialog->findChild<QLabel *>(QStringLiteral("lblRecord"))->text();
         dialog->grab().save(dir.filePath(QStringLiteral("history.png")));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnExcel")),
                           Qt::LeftButton);
@@ -149,6 +161,8 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     EXPECT_EQ(from, before);
     EXPECT_EQ(to, QStringLiteral("复核后修改"));
     EXPECT_EQ(user, QStringLiteral("系统管理员")); // the user list's name for admin
+    EXPECT_EQ(shownRecord, record);
+    EXPECT_TRUE(proposed.contains(QStringLiteral("/修改记录_"))) << proposed.toStdString();
     ASSERT_EQ(server.callsOf("ymDovarn_History").size(), 1u);
 
     QProcess python;
@@ -161,12 +175,13 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     auto value = [&](int row, int column) {
         return sheet[row].toArray()[column].toObject()[QStringLiteral("v")].toString();
     };
-    ASSERT_EQ(sheet.size(), 3); // title, column titles, the one change
+    ASSERT_EQ(sheet.size(), 4); // title, the record, column titles, the one change
     EXPECT_TRUE(value(0, 0).startsWith(QStringLiteral("债券违约公告修改记录")));
-    EXPECT_EQ(value(1, 3), QStringLiteral("字段"));
-    EXPECT_EQ(value(2, 1), QStringLiteral("系统管理员"));
-    EXPECT_EQ(value(2, 3), QStringLiteral("备注"));
-    EXPECT_EQ(value(2, 5), QStringLiteral("复核后修改"));
+    EXPECT_EQ(value(1, 0), record); // the head names the record
+    EXPECT_EQ(value(2, 3), QStringLiteral("字段"));
+    EXPECT_EQ(value(3, 1), QStringLiteral("系统管理员"));
+    EXPECT_EQ(value(3, 3), QStringLiteral("备注"));
+    EXPECT_EQ(value(3, 5), QStringLiteral("复核后修改"));
 }
 
 // Coded fields read in the history as the list shows them: the default flag's "0" is

@@ -237,7 +237,14 @@ TEST_F(ShowdovarnListTest, SingleDeleteConfirmsOnceAndCancelDeletesNothing)
         MsgBoxRecorder cancel(MsgBoxAnswer::Cancel);
         frame->acDel->Execute();
         ASSERT_EQ(cancel.shown.size(), 1u);
-        EXPECT_EQ(cancel.shown[0].text, QStringLiteral("请确认是否删除当前所选的记录？"));
+        // The question names the record it deletes.
+        const QString expected =
+            QStringLiteral(
+                "请确认是否删除当前所选的记录？\n\n证券代码：%1\n证券名称：%2\n违约日期：%3")
+                .arg(data().FieldByName(QStringLiteral("VC_ZQDM"))->AsString(),
+                     data().FieldByName(QStringLiteral("VC_ZQJC"))->AsString(),
+                     data().FieldByName(QStringLiteral("D_WYRQ"))->DisplayText());
+        EXPECT_EQ(cancel.shown[0].text, expected);
         EXPECT_EQ(cancel.shown[0].caption, QStringLiteral("确认删除"));
         EXPECT_EQ(cancel.shown[0].flags, 289);
     }
@@ -297,10 +304,14 @@ TEST_F(ShowdovarnListTest, MultiSelectWithOneRecordAsksTheSingleQuestion)
     frame->RefreshData();
     data().setRecNo(2);
     answerDeletes({frame->GetCurrentNodeID()});
+    const QString code = data().FieldByName(QStringLiteral("VC_ZQDM"))->AsString();
+    data().setRecNo(5); // the cursor elsewhere: the question names the selected record
     MsgBoxRecorder cancel(MsgBoxAnswer::Cancel);
     frame->DeleteNodes(ym::Variant());
     ASSERT_EQ(cancel.shown.size(), 1u);
     EXPECT_EQ(cancel.shown[0].caption, QStringLiteral("确认删除"));
+    EXPECT_TRUE(cancel.shown[0].text.contains(QStringLiteral("证券代码：") + code))
+        << cancel.shown[0].text.toStdString();
 }
 
 TEST_F(ShowdovarnListTest, DeleteWithoutOrRefusedByTheMultiSelectActionDoesNothing)

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 namespace {
@@ -86,18 +88,35 @@ TEST(HistoryCommand, WritesThePeriodsChangesAsAWorkbook)
                                 {QStringLiteral("--database"), database, QStringLiteral("--from"),
                                  today, QStringLiteral("--to"), today, path});
     ASSERT_EQ(written.exit, 0) << written.err;
-    EXPECT_NE(written.out.find("23 rows"), std::string::npos) << written.out;
+    EXPECT_NE(written.out.find("已写入 23 行修改记录到："), std::string::npos) << written.out;
 
     const QJsonArray rows = readBack(path);
     ASSERT_EQ(rows.size(), 2 + 23);
     EXPECT_TRUE(cell(rows, 0, 0).contains(today));
     EXPECT_EQ(cell(rows, 1, 0), QStringLiteral("修改时间"));
     EXPECT_EQ(cell(rows, 1, 7), QStringLiteral("字段"));
-    EXPECT_EQ(cell(rows, 2, 1), QStringLiteral("admin"));
+    EXPECT_EQ(cell(rows, 2, 1), QStringLiteral("系统管理员")); // the user list's name of admin
     EXPECT_EQ(cell(rows, 2, 2), QStringLiteral("删除"));
     EXPECT_EQ(cell(rows, 2, 7), QStringLiteral("市场代码")); // the list's title of VC_ISIN
     EXPECT_EQ(cell(rows, 2, 8), cell(rows, 2, 3));           // its value before
     EXPECT_EQ(cell(rows, 24, 7), QStringLiteral("处理标志"));
+
+    // Markets, codes and amounts read as the list shows them, not as stored.
+    const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QRegularExpression amount(QStringLiteral("^\\d{1,3}(,\\d{3})*\\.\\d{4}$"));
+    std::map<QString, QString> before; // field title → its value before the delete
+    for (int row = 2; row < rows.size(); ++row)
+        before[cell(rows, row, 7)] = cell(rows, row, 8);
+    EXPECT_TRUE(cell(rows, 2, 4).contains(QStringLiteral("市场")) ||
+                cell(rows, 2, 4).contains(QStringLiteral("交易所")))
+        << cell(rows, 2, 4).toStdString(); // 市场类别
+    EXPECT_EQ(before[QStringLiteral("市场类别")], cell(rows, 2, 4));
+    EXPECT_FALSE(digits.match(before[QStringLiteral("违约进度")]).hasMatch())
+        << before[QStringLiteral("违约进度")].toStdString();
+    EXPECT_TRUE(amount.match(before[QStringLiteral("应付本息额")]).hasMatch())
+        << before[QStringLiteral("应付本息额")].toStdString();
+    EXPECT_TRUE(before[QStringLiteral("处理标志")] == QStringLiteral("手工") ||
+                before[QStringLiteral("处理标志")] == QStringLiteral("自动"));
 
     // A period without changes is an empty table, not an error.
     const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
@@ -134,7 +153,7 @@ TEST(HistoryCommand, UsageErrors)
             arguments.last() = dir.filePath(arguments.last());
         const Outcome outcome = run(ym::app::historyCommand, arguments);
         EXPECT_EQ(outcome.exit, ym::app::HistoryUsageError) << arguments.join(u' ').toStdString();
-        EXPECT_NE(outcome.err.find("usage:"), std::string::npos);
+        EXPECT_NE(outcome.err.find("用法：dovarn-host"), std::string::npos);
         EXPECT_FALSE(QFileInfo::exists(arguments.last())) << arguments.join(u' ').toStdString();
     }
 }
@@ -156,7 +175,7 @@ TEST(AdminCommand, UsageErrors)
     for (const QStringList &arguments : cases) {
         const Outcome outcome = run(ym::app::adminCommand, arguments);
         EXPECT_EQ(outcome.exit, ym::app::AdminUsageError) << arguments.join(u' ').toStdString();
-        EXPECT_NE(outcome.err.find("usage:"), std::string::npos);
+        EXPECT_NE(outcome.err.find("用法：dovarn-host"), std::string::npos);
     }
 }
 

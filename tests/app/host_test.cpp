@@ -56,18 +56,18 @@ TEST(HostOptions, BadCombinationsAreRefusedWithAReason)
         const char *reason;
     };
     const Case cases[] = {
-        {{"--database", "a", "--pg", "b"}, "exclude"},
-        {{"--user"}, "needs a value"},
-        {{"--screenshot", ""}, "needs a value"},
-        {{"--colour", "red"}, "unknown"},
-        {{"--user", "a", "list"}, "unknown"}, // the mode word comes first
-        {{"--pg", "host=x", "--user", "admin"}, "cannot be used with --pg"},
-        {{"--user", "admin", "--pg", "host=x"}, "cannot be used with --pg"},
+        {{"--database", "a", "--pg", "b"}, "不能同用"},
+        {{"--user"}, "需要一个值"},
+        {{"--screenshot", ""}, "需要一个值"},
+        {{"--colour", "red"}, "未知参数"},
+        {{"--user", "a", "list"}, "未知参数"}, // the mode word comes first
+        {{"--pg", "host=x", "--user", "admin"}, "不能与 --pg 同用"},
+        {{"--user", "admin", "--pg", "host=x"}, "不能与 --pg 同用"},
     };
     for (const Case &c : cases) {
         QString error;
         EXPECT_FALSE(parseHostOptions(c.arguments, &error)) << c.arguments.join(' ').toStdString();
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(HostRunTest, BadOptionsAreAUsageError)
 {
     const HostRun run = runHost({"--database", "a", "--pg", "b"}, home);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("usage: dovarn-host")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("用法：dovarn-host")));
 }
 
 // The clerk's database that vanished is reported, never replaced by a new one with

@@ -7,8 +7,10 @@
 #include "app/hostmainwindow.h"
 #include "app/hostmenus.h"
 #include "app/hoststatusbar.h"
+#include "app/listhostwindow.h"
 #include "app/moduleloader.h"
 #include "host/lib/combobox.h"
+#include "host/lib/datetimepicker.h"
 #include "host/report/reportui.h"
 #include "tests/support/msgboxrecorder.h"
 #include "tests/support/serverfixture.h"
@@ -276,6 +278,48 @@ TEST_F(HostWindowTest, ARememberedGeometryThatDoesNotFitTheScreenIsNotUsed)
     // window shows; this platform draws none).
     EXPECT_LE((frame.center() - area.center()).manhattanLength(), 40);
     EXPECT_EQ(market(*window)->GetValue(), "2");
+}
+
+// The list-only window's filter bar is the module's window's: its captions, its
+// market box (<全部> first, the same markets), its date boxes' widths and the account
+// date as both dates at first.
+TEST_F(HostWindowTest, TheListWindowsFilterBarIsTheMainWindows)
+{
+    const std::unique_ptr<HostMainWindow> main = openWindow();
+    ListHostWindow list(module.SHOW_Showdovarn_List);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    auto labels = [](const QWidget &window) {
+        QStringList texts;
+        for (const QLabel *label : window.findChildren<QLabel *>())
+            if (label->isVisible())
+                texts << label->text();
+        return texts;
+    };
+    const QStringList mainLabels = labels(*main);
+    for (const QString &caption : labels(list))
+        EXPECT_TRUE(mainLabels.contains(caption)) << caption.toStdString();
+    EXPECT_TRUE(labels(list).contains(QStringLiteral("市场类别(&M)")));
+
+    const TymComboBoxValue *mainMarket = market(*main);
+    ASSERT_NE(mainMarket, nullptr);
+    ASSERT_EQ(list.market()->count(), mainMarket->count());
+    for (int i = 0; i < mainMarket->count(); ++i)
+        EXPECT_EQ(list.market()->itemText(i), mainMarket->itemText(i));
+    EXPECT_EQ(list.market()->currentText(), QStringLiteral("<全部>"));
+    EXPECT_EQ(list.market()->width(), mainMarket->width());
+
+    for (const char *name : {"dtpBegin", "dtpEnd"}) {
+        SCOPED_TRACE(name);
+        const auto *mainDate = main->findChild<TymfDateTimePicker *>(QString::fromLatin1(name));
+        const auto *listDate = list.findChild<TymfDateTimePicker *>(QString::fromLatin1(name));
+        ASSERT_NE(mainDate, nullptr);
+        ASSERT_NE(listDate, nullptr);
+        EXPECT_EQ(listDate->size(), mainDate->size());
+        EXPECT_EQ(listDate->ToQDateTime().date(), mainDate->ToQDateTime().date());
+    }
+    list.grab().save(settingsDir.filePath(QStringLiteral("list.png")));
 }
 
 } // namespace

@@ -73,14 +73,17 @@ TEST_F(ReportCommandTest, ExportWritesTheListsWorkbook)
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     ASSERT_GT(rows.size(), 2);
     // The list's 24 columns in the list's order, frozen as the list freezes them.
-    const QJsonArray titles = rows[1].toArray();
+    const QJsonArray titles = rows[2].toArray();
     ASSERT_EQ(titles.size(), 24);
     EXPECT_EQ(titles[0].toObject()[QStringLiteral("v")].toString(), QStringLiteral("市场代码"));
     EXPECT_EQ(titles[9].toObject()[QStringLiteral("v")].toString(), QStringLiteral("应付本息额"));
     EXPECT_EQ(rows[0].toArray()[0].toObject()[QStringLiteral("v")].toString(),
               QStringLiteral("债券违约公告"));
-    EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("E3"));
-    EXPECT_EQ(rows[2].toArray()[9].toObject()[QStringLiteral("f")].toString(),
+    // The head names the market and the dates, as the printed head does.
+    EXPECT_EQ(rows[1].toArray()[0].toObject()[QStringLiteral("v")].toString(),
+              QStringLiteral("市场：<全部>　　违约日期：2000-01-01 至 2099-12-31"));
+    EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("E4"));
+    EXPECT_EQ(rows[3].toArray()[9].toObject()[QStringLiteral("f")].toString(),
               QStringLiteral("#,##0.0000"));
 }
 
@@ -93,15 +96,15 @@ QStringList exportedColumn(const QString &xlsx, const QString &title)
     const QJsonArray rows =
         QJsonDocument::fromJson(read.out.toUtf8()).object()[QStringLiteral("rows")].toArray();
     QStringList values;
-    if (rows.size() < 2)
+    if (rows.size() < 3)
         return values;
-    const QJsonArray titles = rows[1].toArray();
+    const QJsonArray titles = rows[2].toArray(); // under the title and the head line
     qsizetype column = -1;
     for (qsizetype i = 0; i < titles.size(); ++i)
         if (titles[i].toObject()[QStringLiteral("v")].toString() == title)
             column = i;
     EXPECT_GE(column, 0) << title.toStdString();
-    for (qsizetype r = 2; r < rows.size() && column >= 0; ++r)
+    for (qsizetype r = 3; r < rows.size() && column >= 0; ++r)
         values << rows[r].toArray()[column].toObject()[QStringLiteral("v")].toVariant().toString();
     return values;
 }
@@ -150,8 +153,8 @@ TEST_F(ReportCommandTest, ExportSortsAndNarrowsAsTheListDoes)
     for (const QStringList &bad : {QStringList{"--sort", "无此列"}, QStringList{"--desc"}}) {
         r = host(QStringLiteral("export"), kRange + bad + QStringList{path("bad.xlsx")});
         EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
-        EXPECT_TRUE(
-            r.err.contains(QLatin1String(bad.size() == 2 ? "not a column" : "needs --sort")))
+        EXPECT_TRUE(r.err.contains(bad.size() == 2 ? QStringLiteral("不是列表中的列")
+                                                   : QStringLiteral("需要与 --sort 同用")))
             << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(path("bad.xlsx")));
@@ -182,32 +185,35 @@ TEST_F(ReportCommandTest, BadArgumentsAreRefusedWithAReason)
         const char *reason;
     };
     const Case cases[] = {
-        {"export", {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"}, 2, "FILE.xlsx"},
-        {"export", {"--from", "2024-01-01", "--to", "2024-12-31", "a.xlsx"}, 2, "--market"},
+        {"export",
+         {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"},
+         2,
+         "缺少要写入的文件"},
+        {"export", {"--from", "2024-01-01", "--to", "2024-12-31", "a.xlsx"}, 2, "缺少 --market"},
         {"export",
          {"--market", "0", "--from", "2024-13-01", "--to", "2024-12-31", "a.xlsx"},
          2,
-         "not a date"},
+         "不是日期"},
         {"export",
          {"--market", "0", "--from", "2024-12-01", "--to", "2024-01-31", "a.xlsx"},
          2,
-         "after"},
+         "晚于"},
         {"export",
          {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31", "a.pdf"},
          2,
-         ".xlsx"},
-        {"print", {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"}, 2, "--pdf"},
-        {"print", {"--market", "0", "--colour", "red"}, 2, "unknown option"},
+         "扩展名应为 .xlsx"},
+        {"print", {"--market", "0", "--from", "2024-01-01", "--to", "2024-12-31"}, 2, "缺少 --pdf"},
+        {"print", {"--market", "0", "--colour", "red"}, 2, "未知选项"},
         {"export",
          {"--market", "77", "--from", "2024-01-01", "--to", "2024-12-31", "a.xlsx"},
          1,
-         "not a market"},
+         "不是字典“交易市场”中的市场"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const Ran r = host(QString::fromLatin1(c.command), c.arguments);
         EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("a.xlsx")));
 
@@ -217,8 +223,7 @@ TEST_F(ReportCommandTest, BadArgumentsAreRefusedWithAReason)
                           kRange + QStringList{path(QStringLiteral("pg.xlsx"))},
                       dir.path());
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.contains(QLatin1String("--user cannot be used with --pg")))
-        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--user 不能与 --pg 同用"))) << r.err.toStdString();
 }
 
 // A report that creates the database makes the login user its owner with every

@@ -181,15 +181,16 @@ TEST_F(StatsWindowTest, TheWorkbookHoldsTheTableAndALiveChartOfIt)
 
     const QJsonArray rows =
         readJson(QStringLiteral(YM_XLSX_READER), xlsx)[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(rows.size(), 2 + 4 + 1); // head, titles, four quarters, the total
+    ASSERT_EQ(rows.size(), 3 + 4 + 1); // title, head, titles, four quarters, the total
     auto value = [&](int row, int column) { return rows[row].toArray()[column].toObject(); };
-    EXPECT_TRUE(value(0, 0)[QStringLiteral("v")].toString().contains(QStringLiteral("2024-01-01")));
-    EXPECT_EQ(value(1, 0)[QStringLiteral("v")].toString(), QStringLiteral("统计期间"));
-    EXPECT_EQ(value(2, 0)[QStringLiteral("v")].toString(), QStringLiteral("2024Q1"));
+    EXPECT_EQ(value(0, 0)[QStringLiteral("v")].toString(), QStringLiteral("债券违约统计"));
+    EXPECT_TRUE(value(1, 0)[QStringLiteral("v")].toString().contains(QStringLiteral("2024-01-01")));
+    EXPECT_EQ(value(2, 0)[QStringLiteral("v")].toString(), QStringLiteral("统计期间"));
+    EXPECT_EQ(value(3, 0)[QStringLiteral("v")].toString(), QStringLiteral("2024Q1"));
     // Numbers as numbers, in the table's formats.
-    EXPECT_EQ(value(2, 1)[QStringLiteral("v")].toDouble(), 3.0);
-    EXPECT_EQ(value(6, 5)[QStringLiteral("v")].toDouble(), 1710.6234);
-    EXPECT_EQ(value(6, 5)[QStringLiteral("f")].toString(), QStringLiteral("#,##0.0000"));
+    EXPECT_EQ(value(3, 1)[QStringLiteral("v")].toDouble(), 3.0);
+    EXPECT_EQ(value(7, 5)[QStringLiteral("v")].toDouble(), 1710.6234);
+    EXPECT_EQ(value(7, 5)[QStringLiteral("f")].toString(), QStringLiteral("#,##0.0000"));
 
     const QJsonArray charts =
         readJson(QStringLiteral(YM_CHART_READER), xlsx)[QStringLiteral("charts")].toArray();
@@ -200,10 +201,10 @@ TEST_F(StatsWindowTest, TheWorkbookHoldsTheTableAndALiveChartOfIt)
     ASSERT_EQ(series.size(), 4); // one per kind, over the four quarters (not the total)
     const QJsonObject first = series[0].toObject();
     EXPECT_EQ(first[QStringLiteral("categories")].toString(),
-              QStringLiteral("'债券违约统计'!$A$3:$A$6"));
+              QStringLiteral("'债券违约统计'!$A$4:$A$7"));
     EXPECT_EQ(first[QStringLiteral("values")].toString(),
-              QStringLiteral("'债券违约统计'!$L$3:$L$6"));
-    EXPECT_EQ(first[QStringLiteral("name")].toString(), QStringLiteral("'债券违约统计'!$L$2"));
+              QStringLiteral("'债券违约统计'!$L$4:$L$7"));
+    EXPECT_EQ(first[QStringLiteral("name")].toString(), QStringLiteral("'债券违约统计'!$L$3"));
 }
 
 TEST_F(StatsWindowTest, TheReportPrintsTheChartAboveASearchableTable)

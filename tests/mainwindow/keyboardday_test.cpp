@@ -13,6 +13,7 @@
 
 #include "announcements/showdovarnedit.h"
 #include "dialogs/edit.h"
+#include "host/report/printpreview.h"
 #include "host/report/reportui.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
@@ -255,7 +256,7 @@ TEST_F(KeyboardDayTest, DatesMarketFilterAddEditDeleteExportAndPrintByKeysAlone)
         [&](QWidget *, const QString &, const QString &, const QString &) { return xlsx; },
         [](const QString &) {},
         [&](QDialog &d) {
-            previews += qobject_cast<QPrintPreviewDialog *>(&d) != nullptr;
+            previews += qobject_cast<ym::report::ReportPreviewDialog *>(&d) != nullptr;
             return 0;
         },
     });

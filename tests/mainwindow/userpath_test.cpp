@@ -7,8 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +16,7 @@
 #include "announcements/showdovarnedit.h"
 #include "dialogs/edit.h"
 #include "host/report/printaction.h"
+#include "host/report/printpreview.h"
 #include "host/report/reportui.h"
 #include "platform/ui/dbgrideh.h"
 #include "platform/ui/field.h"
@@ -151,17 +150,17 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
 
     // Export with the tool bar's button, read back with a real reader.
     const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
-    QString opened;
+    QString opened, proposed;
     ym::report::ScopedReportPresenter presenter({
-        [&](QWidget *, const QString &, const QString &, const QString &) { return xlsx; },
+        [&](QWidget *, const QString &, const QString &defaultPath, const QString &) {
+            proposed = defaultPath;
+            return xlsx;
+        },
         [&](const QString &file) { opened = file; },
         [&](QDialog &d) {
-            auto *preview = d.findChild<QPrintPreviewWidget *>();
-            EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(&d), nullptr);
-            if (preview) {
-                preview->updatePreview();
-                EXPECT_GE(preview->pageCount(), 1);
-            }
+            auto *preview = qobject_cast<ym::report::ReportPreviewDialog *>(&d);
+            EXPECT_NE(preview, nullptr);
+            EXPECT_GE(preview ? preview->pageCount() : 0, 1);
             return 0;
         },
     });
@@ -175,22 +174,31 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
         EXPECT_TRUE(yes.shown[0].text.contains(xlsx)) << yes.shown[0].text.toStdString();
     }
     EXPECT_EQ(opened, dir.path());
+    // The proposed name and the sheet's head say which market and dates it holds.
+    const QString from = window->dtpBegin->ToQDateTime().date().toString(Qt::ISODate);
+    const QString to = window->dtpEnd->ToQDateTime().date().toString(Qt::ISODate);
+    EXPECT_TRUE(proposed.endsWith(
+        QStringLiteral("/债券违约公告_%1_%2_%3.xlsx").arg(window->cbbSc->currentText(), from, to)))
+        << proposed.toStdString();
     const QJsonObject book = readWorkbook(xlsx);
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(rows.size(), 2 + data().RecordCount());
+    ASSERT_EQ(rows.size(), 3 + data().RecordCount());
     const auto cell = [&](int r, int c) { return rows[r].toArray()[c].toObject(); };
     EXPECT_EQ(cell(0, 0)[QStringLiteral("v")].toString(), QStringLiteral("债券违约公告"));
-    EXPECT_EQ(rows[1].toArray().size(), 24);
-    EXPECT_EQ(cell(1, 3)[QStringLiteral("v")].toString(), QStringLiteral("市场类别"));
-    EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("E3"));
-    EXPECT_EQ(cell(2, 3)[QStringLiteral("v")].toString(), window->cbbSc->currentText());
-    EXPECT_EQ(cell(2, 6)[QStringLiteral("t")].toString(), QStringLiteral("datetime"));
+    EXPECT_EQ(cell(1, 0)[QStringLiteral("v")].toString(),
+              QStringLiteral("市场：%1　　违约日期：%2 至 %3")
+                  .arg(window->cbbSc->currentText(), from, to));
+    EXPECT_EQ(rows[2].toArray().size(), 24);
+    EXPECT_EQ(cell(2, 3)[QStringLiteral("v")].toString(), QStringLiteral("市场类别"));
+    EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("E4"));
+    EXPECT_EQ(cell(3, 3)[QStringLiteral("v")].toString(), window->cbbSc->currentText());
+    EXPECT_EQ(cell(3, 6)[QStringLiteral("t")].toString(), QStringLiteral("datetime"));
     // A number (openpyxl reads whole amounts as int).
-    const QString amountType = cell(2, 12)[QStringLiteral("t")].toString();
+    const QString amountType = cell(3, 12)[QStringLiteral("t")].toString();
     EXPECT_TRUE(amountType == QStringLiteral("float") || amountType == QStringLiteral("int"))
         << amountType.toStdString();
-    EXPECT_EQ(cell(2, 12)[QStringLiteral("f")].toString(), QStringLiteral("#,##0.0000"));
-    const QString flag = cell(2, 19)[QStringLiteral("v")].toString();
+    EXPECT_EQ(cell(3, 12)[QStringLiteral("f")].toString(), QStringLiteral("#,##0.0000"));
+    const QString flag = cell(3, 19)[QStringLiteral("v")].toString();
     EXPECT_TRUE(flag == QStringLiteral("是") || flag == QStringLiteral("否")) << flag.toStdString();
 
     // Print: the window's print action on the list, through its preview.
@@ -260,7 +268,7 @@ TEST_F(UserPathTest, ExportAndPrintRightAfterATypedYearTakeTheTypedFilter)
         << printedHead.toStdString();
     EXPECT_EQ(printedRows, inDatabase("2025-01-01", "2026-12-31"));
     const QJsonArray rows = readWorkbook(xlsx)[QStringLiteral("rows")].toArray();
-    EXPECT_EQ(rows.size(), 2 + inDatabase("2025-01-01", "2026-12-31"));
+    EXPECT_EQ(rows.size(), 3 + inDatabase("2025-01-01", "2026-12-31")); // title, head, titles
 }
 
 // A load that fails leaves the rows it had, and the head keeps naming their dates.

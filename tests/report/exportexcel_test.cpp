@@ -209,7 +209,7 @@ TEST_F(ExportExcelTest, CancelKeepsTheEarlierFileAndLeavesNoTemporary)
     }
     const ym::report::GridCells cells(*fx.grid, true);
     const auto result =
-        ym::report::WriteXlsx(cells, target, QStringLiteral("t"), QStringLiteral("s"),
+        ym::report::WriteXlsx(cells, target, QStringLiteral("t"), QStringLiteral("s"), {},
                               [](std::size_t, std::size_t) { return false; });
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.cancelled);
@@ -284,7 +284,7 @@ TEST_F(ExportExcelTest, LongExportShowsProgressAndWritesEveryRow)
     fx.load(rows);
     std::vector<std::size_t> seen;
     const ym::report::GridCells cells(*fx.grid, true);
-    const auto result = ym::report::WriteXlsx(cells, path(QStringLiteral("long.xlsx")), {}, {},
+    const auto result = ym::report::WriteXlsx(cells, path(QStringLiteral("long.xlsx")), {}, {}, {},
                                               [&](std::size_t done, std::size_t total) {
                                                   EXPECT_EQ(total, std::size_t(rows));
                                                   seen.push_back(done);

@@ -1,21 +1,25 @@
 // Printing the grid: the same page painter to a PDF file, to page images and inside
 // the print preview.
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "gridfixture.h"
 #include "host/report/gridcells.h"
 #include "host/report/printaction.h"
+#include "host/report/printpreview.h"
 #include "host/report/reportui.h"
 #include "tests/support/msgboxrecorder.h"
 
@@ -285,22 +289,43 @@ TEST_F(PrintActionTest, PageImagesCarryTitleHeaderRowsAndPageNumber)
               darkPixels(pages.front(), last.height() / 2, last.height() - 80));
 }
 
-TEST_F(PrintActionTest, PreviewShowsThePages)
+// The preview paints a page only when it shows and keeps only a few page images,
+// however many pages the list has; it prints every page from the print dialog.
+TEST_F(PrintActionTest, PreviewPaintsThePagesInViewAndPrintsThemAll)
 {
-    int previewPages = -1;
-    QImage shot;
+    fx.load(3000);
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    int previewPages = -1, printed = -1;
+    std::size_t keptAtMost = 0;
+    QImage first, later;
     ym::report::ScopedReportPresenter presenter(
         {{}, {}, [&](QDialog &dialog) {
-             auto *preview = dialog.findChild<QPrintPreviewWidget *>();
-             EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(&dialog), nullptr);
+             if (auto *print = qobject_cast<QPrintDialog *>(&dialog)) {
+                 // The user picks a PDF file as the printer.
+                 print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                 print->printer()->setOutputFileName(pdf);
+                 return int(QDialog::Accepted);
+             }
+             auto *preview = qobject_cast<ym::report::ReportPreviewDialog *>(&dialog);
+             EXPECT_NE(preview, nullptr);
              if (!preview)
                  return 0;
              dialog.resize(900, 700);
              dialog.show();
-             preview->updatePreview();
+             first = dialog.grab().toImage();
              previewPages = preview->pageCount();
-             shot = dialog.grab().toImage();
-             dialog.reject();
+             keptAtMost = preview->renderedPages();
+             // Through the pages as a reader pages through them.
+             for (int step = 0; step < 20; ++step) {
+                 QTest::keyClick(preview->pageView(), Qt::Key_PageDown);
+                 preview->pageView()->viewport()->repaint();
+                 keptAtMost = std::max(keptAtMost, preview->renderedPages());
+             }
+             EXPECT_GT(preview->currentPage(), 5);
+             preview->showPage(previewPages - 1);
+             later = dialog.grab().toImage();
+             EXPECT_EQ(preview->currentPage(), previewPages - 1);
+             printed = preview->printAll();
              return 0;
          }});
     auto *action = new TRepPrintAction(fx.window.get());
@@ -308,9 +333,64 @@ TEST_F(PrintActionTest, PreviewShowsThePages)
     action->setTitle(QStringLiteral("债券违约公告"));
     action->setPreview(true);
     EXPECT_TRUE(action->Execute());
-    EXPECT_GE(previewPages, 2);
-    ASSERT_FALSE(shot.isNull());
-    shot.save(QDir(imageFolder(dir)).filePath(QStringLiteral("preview.png")));
+
+    EXPECT_GE(previewPages, 50);
+    EXPECT_GE(keptAtMost, 1u);
+    EXPECT_LE(keptAtMost, 8u); // the pages on the screen, not all of them
+    ASSERT_FALSE(first.isNull());
+    first.save(QDir(imageFolder(dir)).filePath(QStringLiteral("preview.png")));
+    later.save(QDir(imageFolder(dir)).filePath(QStringLiteral("preview-last.png")));
+    EXPECT_GT(darkPixels(first, 100, 400), 1000); // the first page's head and rows
+
+    EXPECT_EQ(printed, previewPages);
+    EXPECT_EQ(pdfPageCount(pdf), previewPages);
+    EXPECT_TRUE(pdfText(pdf, previewPages, previewPages).contains(QStringLiteral("ISIN02999")));
+}
+
+// A long print shows its progress; 取消 stops it, writes no file, and the preview
+// stays open and usable.
+TEST_F(PrintActionTest, CancellingALongPrintStopsItAndKeepsThePreview)
+{
+    fx.load(30000);
+    const QString pdf = dir.filePath(QStringLiteral("cancelled.pdf"));
+    int printed = -1, pagesAfter = -1;
+    bool progressShown = false;
+    ym::report::ScopedReportPresenter presenter(
+        {{}, {}, [&](QDialog &dialog) {
+             if (auto *print = qobject_cast<QPrintDialog *>(&dialog)) {
+                 print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                 print->printer()->setOutputFileName(pdf);
+                 return int(QDialog::Accepted);
+             }
+             auto *preview = qobject_cast<ym::report::ReportPreviewDialog *>(&dialog);
+             if (!preview)
+                 return 0;
+             dialog.show();
+             // The user presses 取消 once the progress shows.
+             QTimer cancel;
+             QObject::connect(&cancel, &QTimer::timeout, [&] {
+                 if (auto *progress = preview->findChild<QProgressDialog *>();
+                     progress && progress->isVisible()) {
+                     progressShown = true;
+                     progress->cancel();
+                 }
+             });
+             cancel.start(50);
+             printed = preview->printAll();
+             cancel.stop();
+             preview->showPage(3);
+             pagesAfter = preview->pageCount();
+             return 0;
+         }});
+    TRepPrintAction action(fx.window.get());
+    action.setSource(fx.grid);
+    action.setTitle(QStringLiteral("债券违约公告"));
+    action.setPreview(true);
+    action.Execute();
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(printed, 0);
+    EXPECT_GT(pagesAfter, 100);
+    EXPECT_FALSE(QFile::exists(pdf) && pdfPageCount(pdf) == pagesAfter);
 }
 
 } // namespace

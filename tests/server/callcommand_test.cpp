@@ -56,7 +56,7 @@ TEST_F(CallCommandTest, UsageErrorsExitWithTwo)
         const Outcome run = call(arguments);
         EXPECT_EQ(run.exit, CallUsageError) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(run.out.empty());
-        EXPECT_NE(run.err.find("usage:"), std::string::npos);
+        EXPECT_NE(run.err.find("用法：dovarn-host call"), std::string::npos) << run.err;
     }
 }
 
@@ -98,7 +98,8 @@ TEST_F(CallCommandTest, ArgumentsThatAreNotUtf8AreRefusedAndNothingIsStored)
             std::vector<std::string_view>{"--database", path, "Host_Dictionary", bad}, out, err);
         EXPECT_EQ(exit, CallUsageError) << bad;
         EXPECT_TRUE(out.str().empty());
-        EXPECT_NE(err.str().find("argument 4 is not valid UTF-8"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("第 4 个参数不是有效的 UTF-8 文本"), std::string::npos)
+            << err.str();
     }
     std::ostringstream out, err;
     EXPECT_EQ(callCommand(std::vector<std::string_view>{"--database", path, "--user", "管理员",
