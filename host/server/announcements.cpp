@@ -1,6 +1,7 @@
 // The bond default announcements: list, item, add, edit and delete.
 
 #include "host/server/announcementfields.h"
+#include "host/server/announcementsave.h"
 #include "host/server/history.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
@@ -132,30 +133,9 @@ int readClbz(const ParamDocument &params)
     return readChoice(params, kClbz, {kManual, kAutomatic});
 }
 
-// --- the save document of add and edit
+} // namespace
 
-struct SaveDocument
-{
-    std::string isin;
-    std::int32_t sclb = 0;
-    DateTime ywrq, fbrq, wyrq;
-    std::string wyjd;
-    std::array<Decimal, 7> amounts;
-    std::string dbjgbh;
-    std::int32_t sfwy = 0;
-    std::string fzrwyyy, dbjgblyyy, bz;
-    std::int32_t sfztgz = 0;
-    std::optional<DateTime> cxwy;
-    // The edited row's former key (edit only).
-    std::string scdm;
-    std::int32_t oldSclb = 0;
-    DateTime oldWyrq;
-    std::int32_t clbz = 0;
-    std::int32_t zqnm = 0;
-    // The row version the edited record had when it was read; none from callers
-    // that do not send it.
-    std::optional<std::int32_t> version;
-};
+// --- the save document of add and edit
 
 SaveDocument readSaveDocument(Session &session, const ParamDocument &params, bool edit)
 {
@@ -200,11 +180,6 @@ SaveDocument readSaveDocument(Session &session, const ParamDocument &params, boo
     return doc;
 }
 
-struct Security
-{
-    QString zqdm, zqjc;
-};
-
 // The bond behind a save: it must exist, be a bond, and carry the market code the
 // document names (the code that the dialog looked up for it).
 Security bondForSave(Session &session, const SaveDocument &doc)
@@ -227,12 +202,6 @@ Security bondForSave(Session &session, const SaveDocument &doc)
     return {query.value(0).toString(), query.value(1).toString()};
 }
 
-struct StoredRecord
-{
-    std::int32_t id;
-    std::int32_t version;
-};
-
 // The ID and row version of the record with the key, if any.
 std::optional<StoredRecord> findRecord(Session &session, const QString &isin, std::int32_t sclb,
                                        DateTime wyrq, int clbz)
@@ -249,6 +218,8 @@ std::optional<StoredRecord> findRecord(Session &session, const QString &isin, st
         return std::nullopt;
     return StoredRecord{query.value(0).toInt(), query.value(1).toInt()};
 }
+
+namespace {
 
 [[noreturn]] void changedMeanwhile()
 {
@@ -344,6 +315,37 @@ Answer announcementItem(Session &session, const ParamDocument &params)
                   {}};
 }
 
+std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
+                                int clbz)
+{
+    std::int32_t id = 0;
+    {
+        QSqlQuery &next = session.connection.prepareKept(
+            "UPDATE id_counter SET value = value + 1 WHERE name = 'dovarn_announcement' "
+            "RETURNING value");
+        exec(next);
+        if (!next.next())
+            fail(Status::DatabaseError, "数据库错误：缺少债券违约公告的编号计数");
+        id = next.value(0).toInt();
+        next.finish();
+    }
+
+    QSqlQuery &insert = session.connection.prepareKept(
+        "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bindValues(insert, doc, security);
+    insert.addBindValue(clbz);
+    insert.addBindValue(session.user); // VC_LLR
+    insert.addBindValue(id);
+    execWrite(session, insert, doc);
+    insert.finish();
+    if (libraryWritesHistory(session)) {
+        const std::optional<RecordValues> added = readRecordValues(session, id);
+        writeHistory(session, Operation::Add, nullptr, &*added);
+    }
+    return id;
+}
+
 Answer announcementAdd(Session &session, const ParamDocument &params)
 {
     requireRight(session, Right::AddEdit, "新增债券违约公告");
@@ -351,31 +353,50 @@ Answer announcementAdd(Session &session, const ParamDocument &params)
     const Security security = bondForSave(session, doc);
     if (findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, kManual))
         duplicate(doc);
+    // A record made by hand.
+    return Answer{insertAnnouncement(session, doc, security, kManual), {}, {}};
+}
 
-    std::int32_t id = 0;
-    {
-        QSqlQuery next = session.connection.prepare(
-            "UPDATE id_counter SET value = value + 1 WHERE name = 'dovarn_announcement' "
-            "RETURNING value");
-        exec(next);
-        if (!next.next())
-            fail(Status::DatabaseError, "数据库错误：缺少债券违约公告的编号计数");
-        id = next.value(0).toInt();
-    }
+std::int32_t updateAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
+                                const StoredRecord &stored)
+{
+    const QString oldIsin = bindText(doc.scdm);
+    std::optional<RecordValues> before;
+    if (libraryWritesHistory(session))
+        before = readRecordValues(session, stored.id);
 
-    QSqlQuery insert = session.connection.prepare(
-        "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
-        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    bindValues(insert, doc, security);
-    insert.addBindValue(kManual);      // L_CLBZ: a record made by hand
-    insert.addBindValue(session.user); // VC_LLR
-    insert.addBindValue(id);
-    execWrite(session, insert, doc);
-    if (libraryWritesHistory(session)) {
-        const std::optional<RecordValues> added = readRecordValues(session, id);
-        writeHistory(session, Operation::Add, nullptr, &*added);
+    // The old key and the version just read stay in the condition: a row another
+    // session moved or changed meanwhile is not this row any more. Every edit
+    // counts the version up.
+    QSqlQuery update = session.connection.prepare(
+        "UPDATE dovarn_announcement SET VC_ISIN = ?, VC_ZQDM = ?, VC_ZQJC = ?, L_SCLB = ?, "
+        "D_YWRQ = ?, D_FBRQ = ?, D_WYRQ = ?, D_CXWY = ?, VC_WYJD = ?, EN_YFBXJE = ?, "
+        "EN_YFLXJE = ?, EN_YFBJJE = ?, EN_SJJE = ?, EN_LXJE = ?, EN_BJJE = ?, EN_EWBCJE = ?, "
+        "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
+        "VC_LLR = ?, L_BBH = L_BBH + 1 "
+        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? "
+        "AND L_BBH = ? RETURNING ID, " YM_HISTORY_COLUMNS);
+    bindValues(update, doc, security);
+    update.addBindValue(session.user); // VC_LLR
+    update.addBindValue(stored.id);
+    update.addBindValue(oldIsin);
+    update.addBindValue(doc.oldSclb);
+    update.addBindValue(bindDate(doc.oldWyrq));
+    update.addBindValue(doc.clbz);
+    update.addBindValue(stored.version);
+    execWrite(session, update, doc);
+    if (!update.next()) {
+        if (doc.version)
+            changedMeanwhile();
+        fail(Status::NotFound, "要修改的债券违约公告记录已被他人修改或删除（" +
+                                   describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
+                                   "）");
     }
-    return Answer{id, {}, {}};
+    if (before) {
+        const RecordValues after = recordValuesAt(update, 1, stored.id);
+        writeHistory(session, Operation::Edit, &*before, &after);
+    }
+    return stored.id;
 }
 
 Answer announcementEdit(Session &session, const ParamDocument &params)
@@ -400,42 +421,7 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
     if (moves && findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, doc.clbz))
         duplicate(doc);
 
-    std::optional<RecordValues> before;
-    if (libraryWritesHistory(session))
-        before = readRecordValues(session, stored->id);
-
-    // The old key and the version just read stay in the condition: a row another
-    // session moved or changed meanwhile is not this row any more. Every edit
-    // counts the version up.
-    QSqlQuery update = session.connection.prepare(
-        "UPDATE dovarn_announcement SET VC_ISIN = ?, VC_ZQDM = ?, VC_ZQJC = ?, L_SCLB = ?, "
-        "D_YWRQ = ?, D_FBRQ = ?, D_WYRQ = ?, D_CXWY = ?, VC_WYJD = ?, EN_YFBXJE = ?, "
-        "EN_YFLXJE = ?, EN_YFBJJE = ?, EN_SJJE = ?, EN_LXJE = ?, EN_BJJE = ?, EN_EWBCJE = ?, "
-        "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
-        "VC_LLR = ?, L_BBH = L_BBH + 1 "
-        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? "
-        "AND L_BBH = ? RETURNING ID, " YM_HISTORY_COLUMNS);
-    bindValues(update, doc, security);
-    update.addBindValue(session.user); // VC_LLR
-    update.addBindValue(stored->id);
-    update.addBindValue(oldIsin);
-    update.addBindValue(doc.oldSclb);
-    update.addBindValue(bindDate(doc.oldWyrq));
-    update.addBindValue(doc.clbz);
-    update.addBindValue(stored->version);
-    execWrite(session, update, doc);
-    if (!update.next()) {
-        if (doc.version)
-            changedMeanwhile();
-        fail(Status::NotFound, "要修改的债券违约公告记录已被他人修改或删除（" +
-                                   describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
-                                   "）");
-    }
-    if (before) {
-        const RecordValues after = recordValuesAt(update, 1, stored->id);
-        writeHistory(session, Operation::Edit, &*before, &after);
-    }
-    return Answer{stored->id, {}, {}};
+    return Answer{updateAnnouncement(session, doc, security, *stored), {}, {}};
 }
 
 Answer announcementDelete(Session &session, const ParamDocument &params)

@@ -5,6 +5,7 @@
 #include "host/server/rows.h"
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/decimal.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -70,9 +71,14 @@ RecordValues recordValuesAt(QSqlQuery &query, int first, std::int32_t id)
         case Kind::Amount:
             // SQLite hands out a whole amount as an integer, any other as a double
             // exact to its 15 digits: written with its four places either way.
-            values.fields[i] = value.typeId() == QMetaType::Double
-                                   ? QString::number(value.toDouble(), 'f', 4)
-                                   : value.toString() + QStringLiteral(".0000");
+            // PostgreSQL hands out its exact numeric text.
+            if (value.typeId() == QMetaType::Double)
+                values.fields[i] = QString::number(value.toDouble(), 'f', 4);
+            else if (const std::optional<Decimal> exact =
+                         Decimal::parse(value.toString().toStdString()))
+                values.fields[i] = QString::fromStdString(exact->rescaled(4)->toString());
+            else
+                values.fields[i] = value.toString() + QStringLiteral(".0000");
             break;
         case Kind::Date:
             values.fields[i] = value.toString().left(10);

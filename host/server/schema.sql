@@ -311,3 +311,9 @@ GRANT INSERT, UPDATE ON dovarn_announcement TO dovarn_editor, dovarn_admin;
 GRANT DELETE ON dovarn_announcement TO dovarn_auditor, dovarn_admin;
 GRANT UPDATE ON id_counter TO dovarn_editor, dovarn_admin;
 GRANT INSERT, UPDATE ON users TO dovarn_admin;
+
+-- @migration 5 postgresql
+
+-- The bond master is kept by the administrators (its import): the database lets
+-- only their group write it.
+GRANT INSERT, UPDATE ON securities TO dovarn_admin;

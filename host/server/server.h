@@ -29,11 +29,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace ym::server {
+
+struct Session;
 
 struct Answer
 {
@@ -94,6 +97,13 @@ public:
     bool isPostgres() const;
 
     Answer call(std::string_view method, std::string_view params);
+
+    // Runs `work` as call() runs a method, in one transaction of this session (a
+    // writing one when `write`), committed only when `work` answers true. A
+    // MethodError or other exception it throws rolls back and becomes the answer;
+    // otherwise the answer is status 0. For work of many rows that reports progress
+    // (the imports, host/server/importing.h).
+    Answer transact(bool write, const std::function<bool(Session &)> &work);
 
     struct Impl;
 
