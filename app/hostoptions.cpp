@@ -12,6 +12,8 @@ const char *const HostUsage =
     "                   --from DATE --to DATE FILE.xlsx\n"
     "       dovarn-host admin --pg CONNINFO init [--sample] | grant ROLE GROUP | revoke ROLE "
     "GROUP\n"
+    "       dovarn-host import [--database FILE | --pg CONNINFO] [--user NAME] [--update]\n"
+    "                   [--dry-run] FILE.xlsx|FILE.csv\n"
     "  list        only the announcement list, in the host's own window\n"
     "  FILE        the embedded database (default: the user's data folder)\n"
     "  CONNINFO    PostgreSQL connection keywords, e.g. \"host=/run/pg dbname=dovarn "

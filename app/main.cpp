@@ -5,6 +5,7 @@
 
 #include "app/admincommand.h"
 #include "app/callcommand.h"
+#include "app/commands/importcommand.h"
 #include "app/historycommand.h"
 #include "app/hostapplication.h"
 #include "app/reportcommands.h"
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
         return ym::app::runReportCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "history") == 0)
         return ym::app::runHistoryCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "import") == 0)
+        return ym::app::runImportCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "admin") == 0)
         return ym::app::runAdminCommand(argc, argv);
     return ym::app::runHost(argc, argv);

@@ -114,6 +114,8 @@ const std::vector<std::pair<const char *, const char *>> kErrorCaptions = [] {
     return pairs;
 }();
 
+constexpr const char *kImportAction = "导入债券违约公告";
+
 const importing::CodeList kProgress{
     {"201", "正常到期利息违约"}, {"202", "正常到期本金违约"}, {"203", "正常到期本金和利息违约"},
     {"204", "提前到期利息违约"}, {"205", "提前到期本金违约"}, {"206", "提前到期本金和利息违约"},
@@ -185,7 +187,7 @@ public:
     // False when nothing may be committed.
     bool run()
     {
-        requireRight(m_session, Right::AddEdit, "导入债券违约公告");
+        requireRight(m_session, Right::AddEdit, kImportAction);
         if (!m_sheet.locate(m_report))
             return false;
         const bool completed =
@@ -395,6 +397,14 @@ void finishReport(ImportReport &report, const Answer &answer, const ImportOption
 }
 
 } // namespace importing
+
+Answer mayImportAnnouncements(Server &server)
+{
+    return server.transact(false, [](Session &session) {
+        requireRight(session, Right::AddEdit, kImportAction);
+        return false;
+    });
+}
 
 ImportReport importAnnouncements(Server &server, tabular::TableReader &table,
                                  const ImportOptions &options)

@@ -63,6 +63,11 @@ struct ImportReport
     std::string counts() const;
 };
 
+// Whether the session's user may import (status 0), or why not (NoRight): asked
+// before a file is opened. The imports ask again themselves.
+Answer mayImportAnnouncements(Server &server);
+Answer mayImportSecurities(Server &server);
+
 ImportReport importAnnouncements(Server &server, tabular::TableReader &table,
                                  const ImportOptions &options);
 ImportReport importSecurities(Server &server, tabular::TableReader &table,

@@ -56,6 +56,27 @@ struct StoredSecurity
     std::array<std::string, ColumnCount> values;
 };
 
+void requireMasterRight(Session &session)
+{
+    const std::string action = "维护债券主数据";
+    if (session.user.isEmpty())
+        fail(Status::NoRight, "当前会话没有登录用户，没有" + action + "的权限");
+    if (session.connection.dialect() == Dialect::PostgreSQL) {
+        // The database decides: only the administrators' group may write the table.
+        QSqlQuery query = session.connection.prepare(
+            "SELECT pg_catalog.has_table_privilege(session_user, 'public.securities', "
+            "'INSERT, UPDATE')");
+        exec(query);
+        if (!query.next() || !query.value(0).toBool())
+            fail(Status::NoRight, "角色“" + session.user.toStdString() + "”没有" + action +
+                                      "的权限：只有 dovarn_admin 的成员可以导入债券主数据");
+        return;
+    }
+    if (userRights(session, QString::fromLatin1(kModule)) != (Right::AddEdit | Right::Delete))
+        fail(Status::NoRight, "用户“" + session.user.toStdString() + "”没有" + action +
+                                  "的权限：只有拥有全部权限的用户可以导入债券主数据");
+}
+
 class SecurityImport final
 {
 public:
@@ -69,7 +90,7 @@ public:
 
     bool run()
     {
-        requireMasterRight();
+        requireMasterRight(m_session);
         readMarkets();
         readStored();
         if (!m_sheet.locate(m_report))
@@ -82,7 +103,6 @@ public:
     }
 
 private:
-    void requireMasterRight();
     void readMarkets();
     void readStored();
     void checkRow(const tabular::Row &row, std::vector<ImportIssue> &issues);
@@ -101,27 +121,6 @@ private:
     std::unordered_map<std::string, std::int64_t> m_fileRows;  // code key → its row
     std::int32_t m_nextZqnm = 1;
 };
-
-void SecurityImport::requireMasterRight()
-{
-    const std::string action = "维护债券主数据";
-    if (m_session.user.isEmpty())
-        fail(Status::NoRight, "当前会话没有登录用户，没有" + action + "的权限");
-    if (m_session.connection.dialect() == Dialect::PostgreSQL) {
-        // The database decides: only the administrators' group may write the table.
-        QSqlQuery query = m_session.connection.prepare(
-            "SELECT pg_catalog.has_table_privilege(session_user, 'public.securities', "
-            "'INSERT, UPDATE')");
-        exec(query);
-        if (!query.next() || !query.value(0).toBool())
-            fail(Status::NoRight, "角色“" + m_session.user.toStdString() + "”没有" + action +
-                                      "的权限：只有 dovarn_admin 的成员可以导入债券主数据");
-        return;
-    }
-    if (userRights(m_session, QString::fromLatin1(kModule)) != (Right::AddEdit | Right::Delete))
-        fail(Status::NoRight, "用户“" + m_session.user.toStdString() + "”没有" + action +
-                                  "的权限：只有拥有全部权限的用户可以导入债券主数据");
-}
 
 void SecurityImport::readMarkets()
 {
@@ -287,6 +286,14 @@ const std::vector<std::string> &securityCaptions()
         return out;
     }();
     return captions;
+}
+
+Answer mayImportSecurities(Server &server)
+{
+    return server.transact(false, [](Session &session) {
+        requireMasterRight(session);
+        return false;
+    });
 }
 
 ImportReport importSecurities(Server &server, tabular::TableReader &table,
