@@ -5,6 +5,7 @@
 #include "app/hostlocale.h"
 #include "app/hostmainwindow.h"
 #include "app/hostoptions.h"
+#include "app/import/importmenu.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
 #include "app/servedbackend.h"
@@ -13,12 +14,14 @@
 #include "host/server/server.h"
 #include "host/tb/dataservice.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -175,6 +178,11 @@ int runHostWith(const QStringList &arguments)
     }
     window->setWindowTitle(
         HostMainWindow::titleFor(server->currentUser(), databaseLabel(options.config)));
+    // The menu bar's 文件 menu; the import reloads the list when it has written.
+    addImportAction(window->menuBar()->addMenu(QStringLiteral("文件")), *server, [&window] {
+        if (auto *refresh = window->content()->findChild<QAction *>(QStringLiteral("acRefresh")))
+            refresh->trigger();
+    });
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();
