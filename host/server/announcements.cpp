@@ -184,29 +184,33 @@ SaveDocument readSaveDocument(Session &session, const ParamDocument &params, boo
 // document names (the code that the dialog looked up for it).
 Security bondForSave(Session &session, const SaveDocument &doc)
 {
-    QSqlQuery query = session.connection.prepare(
+    QSqlQuery &query = session.connection.prepareKept(
         "SELECT vc_zqdm, vc_zqjc, vc_isin, zqlb FROM securities WHERE l_zqnm = ?");
     query.addBindValue(doc.zqnm);
     exec(query);
-    if (!query.next())
+    const bool found = query.next();
+    const QString zqdm = query.value(0).toString(), zqjc = query.value(1).toString();
+    const QString isin = query.value(2).toString();
+    const int zqlb = query.value(3).toInt();
+    query.finish();
+    if (!found)
         fail(Status::BadParameter,
              named(kZqnm) + "的值“" + std::to_string(doc.zqnm) + "”不是已登记的证券");
-    if (query.value(3).toInt() != 2)
+    if (zqlb != 2)
         fail(Status::BadParameter,
              named(kZqnm) + "的值“" + std::to_string(doc.zqnm) + "”对应的证券不是债券");
-    const QString isin = query.value(2).toString();
     if (isin != bindText(doc.isin))
         fail(Status::BadParameter, named(kIsin) + "的值" + quoted(doc.isin) +
                                        "与证券内码对应证券的市场代码“" + isin.toStdString() +
                                        "”不一致");
-    return {query.value(0).toString(), query.value(1).toString()};
+    return {zqdm, zqjc};
 }
 
 // The ID and row version of the record with the key, if any.
 std::optional<StoredRecord> findRecord(Session &session, const QString &isin, std::int32_t sclb,
                                        DateTime wyrq, int clbz)
 {
-    QSqlQuery query = session.connection.prepare(
+    QSqlQuery &query = session.connection.prepareKept(
         "SELECT ID, L_BBH FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? "
         "AND D_WYRQ = ? AND L_CLBZ = ?");
     query.addBindValue(isin);
@@ -214,9 +218,11 @@ std::optional<StoredRecord> findRecord(Session &session, const QString &isin, st
     query.addBindValue(bindDate(wyrq));
     query.addBindValue(clbz);
     exec(query);
-    if (!query.next())
-        return std::nullopt;
-    return StoredRecord{query.value(0).toInt(), query.value(1).toInt()};
+    std::optional<StoredRecord> found;
+    if (query.next())
+        found = StoredRecord{query.value(0).toInt(), query.value(1).toInt()};
+    query.finish();
+    return found;
 }
 
 namespace {
@@ -316,7 +322,7 @@ Answer announcementItem(Session &session, const ParamDocument &params)
 }
 
 std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
-                                int clbz)
+                                int clbz, bool withHistory)
 {
     std::int32_t id = 0;
     {
@@ -339,10 +345,8 @@ std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const
     insert.addBindValue(id);
     execWrite(session, insert, doc);
     insert.finish();
-    if (libraryWritesHistory(session)) {
-        const std::optional<RecordValues> added = readRecordValues(session, id);
-        writeHistory(session, Operation::Add, nullptr, &*added);
-    }
+    if (withHistory && libraryWritesHistory(session))
+        writeAddHistory(session, id, id);
     return id;
 }
 

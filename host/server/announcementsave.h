@@ -64,9 +64,11 @@ std::optional<StoredRecord> findRecord(Session &session, const QString &isin, st
                                        DateTime wyrq, int clbz);
 
 // Inserts a new record with the processing flag `clbz` by the session's user, with
-// its history; answers its ID. Throws MethodError (Duplicate on an existing key).
+// its history unless the caller writes that itself (writeAddHistory, for many
+// records at once); answers its ID, the next of the register's numbers. Throws
+// MethodError (Duplicate on an existing key).
 std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
-                                int clbz);
+                                int clbz, bool withHistory = true);
 // Changes the stored record to the document's values when its row version is still
 // `stored.version`, with its history; answers its ID. Throws MethodError.
 std::int32_t updateAnnouncement(Session &session, const SaveDocument &doc, const Security &security,

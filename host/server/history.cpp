@@ -104,6 +104,78 @@ std::optional<RecordValues> readRecordValues(Session &session, std::int32_t id)
     return values;
 }
 
+namespace {
+
+// A field's value as the history keeps it, from the stored row `a`: amounts with four
+// places (as recordValuesAt writes them), dates as "yyyy-MM-dd", Null as Null.
+std::string historyValueSql(const OutField &field)
+{
+    const std::string column = "a." + std::string(field.name);
+    switch (field.kind) {
+    case Kind::Amount:
+        return "printf('%.4f', " + column + ")";
+    case Kind::Date:
+        return "substr(" + column + ", 1, 10)";
+    case Kind::Int:
+        return "CAST(" + column + " AS TEXT)";
+    default:
+        return column;
+    }
+}
+
+// INSERT ... SELECT of one row per field of the record, its number and name from a
+// list of the fields.
+std::string addHistorySql()
+{
+    std::string fields, values;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        fields += (i ? " UNION ALL SELECT " + n + ", '" : "SELECT " + n + " AS n, '") +
+                  std::string(kFields[i].name) + (i ? "'" : "' AS name");
+        values += " WHEN " + n + " THEN " + historyValueSql(kFields[i]);
+    }
+    // Each record's change takes the next 23 numbers: its first row's ID and the
+    // change's number are base + 1 + 23 * (its place in the range).
+    const std::string count = std::to_string(kFields.size());
+    const std::string change = "(? + 1 + (a.ID - ?) * " + count + ")";
+    return "INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, "
+           "L_CZLX, VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) "
+           "SELECT " +
+           change + " + f.n - 1, " + change +
+           ", a.ID, a.VC_ISIN, a.L_SCLB, substr(a.D_WYRQ, 1, 10), a.L_CLBZ, "
+           "1, ?, ?, f.n, f.name, NULL, CASE f.n" +
+           values + " END FROM dovarn_announcement a, (" + fields +
+           ") AS f WHERE a.ID BETWEEN ? AND ? ORDER BY a.ID, f.n";
+}
+
+} // namespace
+
+void writeAddHistory(Session &session, std::int32_t first, std::int32_t last)
+{
+    QSqlQuery &latest =
+        session.connection.prepareKept("SELECT (SELECT MAX(ID) FROM dovarn_history), "
+                                       "strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')");
+    exec(latest);
+    if (!latest.next())
+        fail(Status::DatabaseError, "数据库错误：无法读取修改记录的编号");
+    const qlonglong base = latest.value(0).toLongLong();
+    const QString time = latest.value(1).toString();
+    latest.finish();
+
+    static const std::string sql = addHistorySql();
+    QSqlQuery &rows = session.connection.prepareKept(sql.c_str());
+    for (int i = 0; i < 2; ++i) { // the first row's ID, then the change's number
+        rows.addBindValue(base);
+        rows.addBindValue(first);
+    }
+    rows.addBindValue(session.user);
+    rows.addBindValue(time);
+    rows.addBindValue(first);
+    rows.addBindValue(last);
+    exec(rows);
+    rows.finish();
+}
+
 void writeHistory(Session &session, Operation operation, const RecordValues *before,
                   const RecordValues *after)
 {

@@ -194,10 +194,30 @@ public:
             m_sheet.forEachRow(m_report, m_options, [this](const tabular::Row &row, auto &issues) {
                 checkRow(row, issues);
             });
-        return completed && m_report.error.empty() && m_report.refused == 0 && m_options.write;
+        const bool commit =
+            completed && m_report.error.empty() && m_report.refused == 0 && m_options.write;
+        if (commit)
+            writeAddedHistory();
+        return commit;
     }
 
 private:
+    // The adds' history goes in for runs of consecutive numbers at once.
+    void added(std::int32_t id)
+    {
+        if (m_lastAdded != 0 && id != m_lastAdded + 1)
+            writeAddedHistory();
+        if (m_firstAdded == 0)
+            m_firstAdded = id;
+        m_lastAdded = id;
+    }
+    void writeAddedHistory()
+    {
+        if (m_firstAdded != 0 && libraryWritesHistory(m_session))
+            writeAddHistory(m_session, m_firstAdded, m_lastAdded);
+        m_firstAdded = m_lastAdded = 0;
+    }
+
     void checkRow(const tabular::Row &row, std::vector<ImportIssue> &issues);
     std::optional<Bond> bond(const std::string &isin, const std::string &sclb);
 
@@ -208,6 +228,7 @@ private:
     importing::CodeList m_markets;
     std::unordered_map<std::string, std::optional<Bond>> m_bonds;
     std::unordered_map<std::string, std::int64_t> m_keys; // key → its first row
+    std::int32_t m_firstAdded = 0, m_lastAdded = 0;       // added, history not written yet
 };
 
 std::optional<Bond> AnnouncementImport::bond(const std::string &isin, const std::string &sclb)
@@ -369,7 +390,7 @@ void AnnouncementImport::checkRow(const tabular::Row &row, std::vector<ImportIss
             if (stored)
                 updateAnnouncement(m_session, doc, security, *stored);
             else
-                insertAnnouncement(m_session, doc, security, clbz);
+                added(insertAnnouncement(m_session, doc, security, clbz, false));
         }
     } catch (const MethodError &e) {
         if (e.status() == Status::DatabaseError)

@@ -127,7 +127,7 @@ TEST_P(ImportTest, WritesEveryRowInTheFormsClerksUse)
         "ymDovarn_History",
         document("Params",
                  {{"VC_ISIN", b[0].isin}, {"l_SCLB", b[0].sclb}, {"D_WYRQ", "2031-01-03"}}));
-    ASSERT_GT(history->recordCount(), 0u);
+    ASSERT_EQ(history->recordCount(), 23u);
     history->moveFirst();
     EXPECT_EQ(history->value("VC_CZLX").text(), "新增");
     EXPECT_EQ(history->value("VC_XGR").text(), identity("admin"));
