@@ -124,7 +124,8 @@ std::string historyValueSql(const OutField &field)
 }
 
 // INSERT ... SELECT of one row per field of the record, its number and name from a
-// list of the fields.
+// list of the fields. CROSS JOIN keeps the records as the outer loop, so the rows go
+// in in the order of their numbers without a sort.
 std::string addHistorySql()
 {
     std::string fields, values;
@@ -144,8 +145,8 @@ std::string addHistorySql()
            change + " + f.n - 1, " + change +
            ", a.ID, a.VC_ISIN, a.L_SCLB, substr(a.D_WYRQ, 1, 10), a.L_CLBZ, "
            "1, ?, ?, f.n, f.name, NULL, CASE f.n" +
-           values + " END FROM dovarn_announcement a, (" + fields +
-           ") AS f WHERE a.ID BETWEEN ? AND ? ORDER BY a.ID, f.n";
+           values + " END FROM dovarn_announcement a CROSS JOIN (" + fields +
+           ") AS f WHERE a.ID BETWEEN ? AND ?";
 }
 
 } // namespace
