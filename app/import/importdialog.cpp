@@ -96,8 +96,18 @@ void ImportDialog::showEvent(QShowEvent *event)
     }
 }
 
+void ImportDialog::reject()
+{
+    if (m_running) {
+        m_cancelRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void ImportDialog::setRunning(bool running)
 {
+    m_running = running;
     m_cancel->setEnabled(running);
     m_update->setEnabled(!running);
     m_close->setEnabled(!running);

@@ -38,6 +38,9 @@ public:
 
     const server::ImportReport &report() const { return m_report; }
 
+    // Closing while the file is read or written cancels that work first.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -51,6 +54,7 @@ private:
     QString m_path;
     server::ImportReport m_report;
     bool m_cancelRequested = false;
+    bool m_running = false;
     bool m_previewed = false;
 
     QLabel *m_source;

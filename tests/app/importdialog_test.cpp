@@ -166,7 +166,15 @@ TEST_F(ImportDialogTest, StoredRecordsNeedTheUpdateOptionAndCancelWritesNothing)
     });
     EXPECT_FALSE(dialog.write());
     EXPECT_TRUE(dialog.report().cancelled);
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(summaryOf(dialog), QStringLiteral("已取消，未写入任何数据。"));
+    EXPECT_EQ(stored(QStringLiteral("2031-01-02")), 0);
+
+    // Escape (closing) while writing cancels the write first; the dialog stays open.
+    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(dialog.write());
+    EXPECT_TRUE(dialog.report().cancelled);
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(stored(QStringLiteral("2031-01-02")), 0);
 }
 
