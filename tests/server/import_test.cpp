@@ -5,6 +5,12 @@
 
 #include "host/server/importing.h"
 
+#include <xlsxwriter.h>
+
+#include <QDir>
+
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <sys/wait.h>
@@ -299,6 +305,56 @@ TEST_P(ImportTest, ADryRunOrACancelWritesNothing)
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_FALSE(cancelled.written);
     EXPECT_FALSE(item(b[0], "2031-01-03"));
+}
+
+TEST_P(ImportTest, WorkbooksGiveFormulasTheirStoredResultsAndMergedCellsToTheirFirstRow)
+{
+    const std::vector<Bond> b = bonds(2);
+    const std::string path = QDir(QDir::tempPath())
+                                 .filePath(QStringLiteral("ymimport-%1.xlsx").arg(getpid()))
+                                 .toStdString();
+    lxw_workbook *book = workbook_new(path.c_str());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "登记簿");
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy-mm-dd");
+    const char *header[] = {"市场代码", "市场类别", "日期", "信息发布日期", "违约日期", "违约进度"};
+    for (lxw_col_t c = 0; c < 6; ++c)
+        worksheet_write_string(sheet, 0, c, header[c], nullptr);
+    lxw_datetime day{2031, 1, 5, 0, 0, 0};
+    for (lxw_row_t r = 1; r <= 2; ++r) {
+        worksheet_write_string(sheet, r, 0, b[r - 1].isin.c_str(), nullptr);
+        worksheet_write_number(sheet, r, 1, std::stoi(b[r - 1].sclb), nullptr);
+        worksheet_write_datetime(sheet, r, 3, &day, date);
+        worksheet_write_datetime(sheet, r, 4, &day, date);
+        worksheet_write_string(sheet, r, 5, "201", nullptr);
+    }
+    // 日期 of the first row is a formula whose stored result is the date; the second
+    // row's lies under a cell merged over both rows, which only the first row holds.
+    worksheet_merge_range(sheet, 1, 2, 2, 2, "", date);
+    worksheet_write_formula_num(sheet, 1, 2, "=DATE(2031,1,6)", date, 47854);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    std::string error;
+    const tabular::TableReaderPtr reader = tabular::openTable(path, {}, &error);
+    ASSERT_TRUE(reader) << error;
+    const ImportReport report = importAnnouncements(*server, *reader, {});
+    EXPECT_EQ(report.source, "工作表“登记簿”");
+    EXPECT_EQ(report.added, 1) << describe(report);
+    ASSERT_EQ(report.issues.size(), 1u) << describe(report);
+    EXPECT_EQ(report.issues[0].row, 3);
+    EXPECT_EQ(report.issues[0].column, "日期");
+    EXPECT_EQ(report.issues[0].reason, "不能为空");
+    EXPECT_FALSE(report.written);
+
+    // The formula's cell reads as its stored result, a date.
+    const tabular::TableReaderPtr again = tabular::openTable(path, {}, &error);
+    ASSERT_TRUE(again);
+    tabular::Row row;
+    EXPECT_TRUE(again->next(row));
+    EXPECT_TRUE(again->next(row));
+    EXPECT_EQ(row.cells.at(2).kind, tabular::CellKind::Date);
+    EXPECT_EQ(row.cells.at(2).text, "47854");
+    std::remove(path.c_str());
 }
 
 // A reader that fails the test when anything is read from it.
