@@ -1,6 +1,7 @@
 #include "app/admincommand.h"
 
 #include "app/commands/commandtable.h"
+#include "app/commands/securitiescommand.h"
 #include "app/useridentity.h"
 #include "host/server/administration.h"
 
@@ -26,6 +27,7 @@ int adminCommand(const QStringList &arguments, std::ostream &out, std::ostream &
     server::ServerConfig config;
     config.backend = server::ServerConfig::Backend::PostgreSQL;
     bool sample = false;
+    QString database, user;
     QStringList words;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -35,16 +37,38 @@ int adminCommand(const QStringList &arguments, std::ostream &out, std::ostream &
             config.pgConnInfo = arguments[++i];
         } else if (a == u"--sample") {
             sample = true;
-        } else if (a == u"--user") {
-            return usage(err, UserWithPgRefusal);
-        } else if (a == u"--database") {
-            return usage(err, "内嵌数据库没有管理命令：它的权限只是提示性的");
+        } else if (a == u"--user" || a == u"--database") {
+            QString &target = a == u"--user" ? user : database;
+            if (!target.isEmpty() || i + 1 == arguments.size())
+                return usage(err, a.toStdString() + " 需要一个值");
+            target = arguments[++i];
+        } else if (!words.isEmpty() && words.front() == u"securities") {
+            words << a; // the securities command's own options
         } else if (a.startsWith(QStringLiteral("--"))) {
             return usage(err, "未知选项 " + a.toStdString());
         } else {
             words << a;
         }
     }
+    if (!words.isEmpty() && words.front() == u"securities") {
+        const QString refusal = completeConnection(config, user, !config.pgConnInfo.isEmpty(),
+                                                   !database.isEmpty(), !user.isEmpty());
+        if (!refusal.isEmpty())
+            return usage(err, refusal.toStdString());
+        if (!database.isEmpty())
+            config.sqlitePath = database;
+        QString why;
+        const int status = securitiesCommand(config, user, words.mid(1), &why, out, err);
+        return status == AdminUsageError ? usage(err, why.toStdString()) : status;
+    }
+    if (!database.isEmpty()) {
+        if (!config.pgConnInfo.isEmpty() || !user.isEmpty() || words != QStringList{"init"})
+            return usage(err, "--database FILE 只用于 init 和 securities：内嵌数据库没有用户组，"
+                              "它的权限只是提示性的");
+        return initEmbeddedDatabase(database, sample, out, err);
+    }
+    if (!user.isEmpty())
+        return usage(err, UserWithPgRefusal);
     if (config.pgConnInfo.isEmpty())
         return usage(err, "缺少 --pg CONNINFO");
     if (words.isEmpty())
@@ -66,7 +90,9 @@ int adminCommand(const QStringList &arguments, std::ostream &out, std::ostream &
     }
     out << outcome.text.toStdString() << "\n";
     for (const QString &warning : outcome.warnings)
-        err << "dovarn-host admin: " << warning.toStdString() << "\n";
+        err << "dovarn-host admin：" << warning.toStdString() << "\n";
+    if (command == u"init" && !sample)
+        out << fillMasterHint(QStringLiteral("--pg \"%1\"").arg(config.pgConnInfo)) << "\n";
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "app/hostmenus.h"
 #include "app/hostoptions.h"
 #include "app/hoststatusbar.h"
+#include "app/import/importmenu.h"
 #include "app/listhostwindow.h"
 #include "app/moduleloader.h"
 #include "app/session/serverthread.h"
@@ -19,12 +20,14 @@
 #include "host/tb/dataservice.h"
 #include "platform/ui/screenfit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -211,7 +214,8 @@ int runHostWith(const QStringList &arguments)
     if (!LoadModule(options.modulePath, module, &error))
         return fail(options, error);
 
-    const ColumnLayoutKeeper columnLayouts; // the lists' column layouts, per user
+    const ColumnLayoutKeeper columnLayouts;        // the lists' column layouts, per user
+    std::unique_ptr<server::Server> importSession; // outlives the window and its menu
     std::unique_ptr<HostMainWindow> window;
     if (options.listOnly) {
         auto list = std::make_unique<ListHostWindow>(module.SHOW_Showdovarn_List);
@@ -234,6 +238,25 @@ int runHostWith(const QStringList &arguments)
     HostStatusBar *bar = window->hostStatusBar();
     server->setConnectionObserver(
         bar, [bar](const server::ConnectionEvent &event) { bar->showConnectionEvent(event); });
+    // The import reads and writes through a session of its own on the window's thread,
+    // opened when first used: its preview and its writing report progress as they go.
+    // The list reloads when it has written.
+    QAction *import = addImportAction(
+        window->menus().fileMenu(),
+        [&importSession, config, user = options.user](QString *why) {
+            if (!importSession) {
+                importSession = server::Server::open(config, why);
+                if (importSession)
+                    importSession->setCurrentUser(user);
+            }
+            return importSession.get();
+        },
+        [&window] {
+            if (auto *refresh =
+                    window->content()->findChild<QAction *>(QStringLiteral("acRefresh")))
+                refresh->trigger();
+        });
+    window->menus().addFileEntry(import);
     window->readSettings();
     if (options.listOnly)
         static_cast<ListHostWindow *>(window->content())->refresh();

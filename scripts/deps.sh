@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql
-  qt6-translations-l10n libpugixml-dev libxlsxwriter-dev libsqlite3-dev libpq-dev libicu-dev
+  qt6-translations-l10n libpugixml-dev libxlsxwriter-dev libsqlite3-dev libpq-dev libzip-dev libicu-dev
   fonts-noto-cjk fonts-droid-fallback adwaita-icon-theme
 )
 tests=false

@@ -2,6 +2,7 @@
 
 #include "app/admincommand.h"
 #include "app/callcommand.h"
+#include "app/commands/importcommand.h"
 #include "app/commands/statscommand.h"
 #include "app/historycommand.h"
 #include "app/hostapplication.h"
@@ -70,10 +71,24 @@ constexpr HostCommand kCommands[] = {
      "           利息金额、本金金额、额外补偿金额或撤销数（默认：公告数）\n"
      "  --all    “是否违约”为“否”的公告也计入（默认只计“是”）\n",
      true, &runStatsCommand},
-    {"admin", "admin --pg CONNINFO init [--sample] | grant ROLE GROUP | revoke ROLE GROUP",
-     "设置共享的 PostgreSQL 数据库及其用户",
+    {"import", "import [连接] [--sheet NAME] [--update] [--dry-run] FILE.xlsx|FILE.csv",
+     "从 Excel 工作簿或 CSV 文件导入债券违约公告（逐行检查，全部写入或一条不写）",
+     "  FILE       首行为列表的列标题（顺序不限；市场代码、市场类别、日期、信息发布日期、\n"
+     "             违约日期、违约进度必须有）；CSV 可为 UTF-8 或 GB18030/GBK\n"
+     "  --sheet    工作簿中的工作表（默认：第一个可见的工作表）\n"
+     "  --update   数据库中已有的记录按文件修改（否则拒绝）\n"
+     "  --dry-run  只检查并报告，不写入\n",
+     true, &runImportCommand},
+    {"admin",
+     "admin --pg CONNINFO init [--sample] | grant ROLE GROUP | revoke ROLE GROUP\n"
+     "      dovarn-host admin --database FILE init [--sample]\n"
+     "      dovarn-host admin [连接] securities import [--update] [--dry-run] FILE | "
+     "securities export FILE",
+     "设置数据库及其用户，导入和导出债券资料",
      "  CONNINFO  管理员的 PostgreSQL 连接参数；密码来自 PGPASSWORD 或 ~/.pgpass\n"
      "  init      创建或升级数据库结构、所有者角色和用户组；--sample 同时写入示例数据\n"
+     "            （--database：新建内嵌数据库文件，空的或带示例数据）\n"
+     "  securities  从 Excel 工作簿或 CSV 文件导入债券资料，或导出为同样格式的文件\n"
      "  ROLE      已有的 PostgreSQL 登录角色（createuser ROLE）\n"
      "  GROUP     dovarn_viewer（查看）、dovarn_editor（新增和修改）、\n"
      "            dovarn_auditor（删除）或 dovarn_admin（全部）\n",

@@ -1,6 +1,7 @@
 // The bond default announcements: list, item, add, edit and delete.
 
 #include "host/server/announcementfields.h"
+#include "host/server/announcementsave.h"
 #include "host/server/history.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
@@ -132,30 +133,9 @@ int readClbz(const ParamDocument &params)
     return readChoice(params, kClbz, {kManual, kAutomatic});
 }
 
-// --- the save document of add and edit
+} // namespace
 
-struct SaveDocument
-{
-    std::string isin;
-    std::int32_t sclb = 0;
-    DateTime ywrq, fbrq, wyrq;
-    std::string wyjd;
-    std::array<Decimal, 7> amounts;
-    std::string dbjgbh;
-    std::int32_t sfwy = 0;
-    std::string fzrwyyy, dbjgblyyy, bz;
-    std::int32_t sfztgz = 0;
-    std::optional<DateTime> cxwy;
-    // The edited row's former key (edit only).
-    std::string scdm;
-    std::int32_t oldSclb = 0;
-    DateTime oldWyrq;
-    std::int32_t clbz = 0;
-    std::int32_t zqnm = 0;
-    // The row version the edited record had when it was read; none from callers
-    // that do not send it.
-    std::optional<std::int32_t> version;
-};
+// --- the save document of add and edit
 
 SaveDocument readSaveDocument(Session &session, const ParamDocument &params, bool edit)
 {
@@ -200,44 +180,37 @@ SaveDocument readSaveDocument(Session &session, const ParamDocument &params, boo
     return doc;
 }
 
-struct Security
-{
-    QString zqdm, zqjc;
-};
-
 // The bond behind a save: it must exist, be a bond, and carry the market code the
 // document names (the code that the dialog looked up for it).
 Security bondForSave(Session &session, const SaveDocument &doc)
 {
-    QSqlQuery query = session.connection.prepare(
+    QSqlQuery &query = session.connection.prepareKept(
         "SELECT vc_zqdm, vc_zqjc, vc_isin, zqlb FROM securities WHERE l_zqnm = ?");
     query.addBindValue(doc.zqnm);
     exec(query);
-    if (!query.next())
+    const bool found = query.next();
+    const QString zqdm = query.value(0).toString(), zqjc = query.value(1).toString();
+    const QString isin = query.value(2).toString();
+    const int zqlb = query.value(3).toInt();
+    query.finish();
+    if (!found)
         fail(Status::BadParameter,
              named(kZqnm) + "的值“" + std::to_string(doc.zqnm) + "”不是已登记的证券");
-    if (query.value(3).toInt() != 2)
+    if (zqlb != 2)
         fail(Status::BadParameter,
              named(kZqnm) + "的值“" + std::to_string(doc.zqnm) + "”对应的证券不是债券");
-    const QString isin = query.value(2).toString();
     if (isin != bindText(doc.isin))
         fail(Status::BadParameter, named(kIsin) + "的值" + quoted(doc.isin) +
                                        "与证券内码对应证券的市场代码“" + isin.toStdString() +
                                        "”不一致");
-    return {query.value(0).toString(), query.value(1).toString()};
+    return {zqdm, zqjc};
 }
-
-struct StoredRecord
-{
-    std::int32_t id;
-    std::int32_t version;
-};
 
 // The ID and row version of the record with the key, if any.
 std::optional<StoredRecord> findRecord(Session &session, const QString &isin, std::int32_t sclb,
                                        DateTime wyrq, int clbz)
 {
-    QSqlQuery query = session.connection.prepare(
+    QSqlQuery &query = session.connection.prepareKept(
         "SELECT ID, L_BBH FROM dovarn_announcement WHERE VC_ISIN = ? AND L_SCLB = ? "
         "AND D_WYRQ = ? AND L_CLBZ = ?");
     query.addBindValue(isin);
@@ -245,10 +218,14 @@ std::optional<StoredRecord> findRecord(Session &session, const QString &isin, st
     query.addBindValue(bindDate(wyrq));
     query.addBindValue(clbz);
     exec(query);
-    if (!query.next())
-        return std::nullopt;
-    return StoredRecord{query.value(0).toInt(), query.value(1).toInt()};
+    std::optional<StoredRecord> found;
+    if (query.next())
+        found = StoredRecord{query.value(0).toInt(), query.value(1).toInt()};
+    query.finish();
+    return found;
 }
+
+namespace {
 
 [[noreturn]] void changedMeanwhile()
 {
@@ -349,36 +326,32 @@ Answer announcementItem(Session &session, const ParamDocument &params)
     return Answer{0, answerRowsNative(session.connection, sql, bound, kItemFields), {}};
 }
 
-Answer announcementAdd(Session &session, const ParamDocument &params)
+std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
+                                int clbz, bool withHistory)
 {
-    requireRight(session, Right::AddEdit, "新增债券违约公告");
-    const SaveDocument doc = readSaveDocument(session, params, false);
-    const Security security = bondForSave(session, doc);
-    if (findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, kManual))
-        duplicate(doc);
-
     // PostgreSQL numbers the record itself, from a sequence no clerk may touch; the
     // embedded file counts in its id_counter row under the write lock.
     const bool postgres = session.connection.dialect() == Dialect::PostgreSQL;
     std::int32_t id = 0;
     if (!postgres) {
-        QSqlQuery next = session.connection.prepare(
+        QSqlQuery &next = session.connection.prepareKept(
             "UPDATE id_counter SET value = value + 1 WHERE name = 'dovarn_announcement' "
             "RETURNING value");
         exec(next);
         if (!next.next())
             fail(Status::DatabaseError, "数据库错误：缺少债券违约公告的编号计数");
         id = next.value(0).toInt();
+        next.finish();
     }
 
-    QSqlQuery insert = session.connection.prepare(
+    QSqlQuery &insert = session.connection.prepareKept(
         postgres ? "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ") VALUES "
                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                    "RETURNING ID"
                  : "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bindValues(insert, doc, security);
-    insert.addBindValue(kManual);      // L_CLBZ: a record made by hand
+    insert.addBindValue(clbz);
     insert.addBindValue(session.user); // VC_LLR
     if (!postgres)
         insert.addBindValue(id);
@@ -388,11 +361,63 @@ Answer announcementAdd(Session &session, const ParamDocument &params)
             fail(Status::DatabaseError, "数据库错误：新增的债券违约公告没有编号");
         id = insert.value(0).toInt();
     }
-    if (libraryWritesHistory(session)) {
-        const std::optional<RecordValues> added = readRecordValues(session, id);
-        writeHistory(session, Operation::Add, nullptr, &*added);
+    insert.finish();
+    if (withHistory && libraryWritesHistory(session))
+        writeAddHistory(session, id, id);
+    return id;
+}
+
+Answer announcementAdd(Session &session, const ParamDocument &params)
+{
+    requireRight(session, Right::AddEdit, "新增债券违约公告");
+    const SaveDocument doc = readSaveDocument(session, params, false);
+    const Security security = bondForSave(session, doc);
+    if (findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, kManual))
+        duplicate(doc);
+    // A record made by hand.
+    return Answer{insertAnnouncement(session, doc, security, kManual), {}, {}};
+}
+
+std::int32_t updateAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
+                                const StoredRecord &stored)
+{
+    const QString oldIsin = bindText(doc.scdm);
+    std::optional<RecordValues> before;
+    if (libraryWritesHistory(session))
+        before = readRecordValues(session, stored.id);
+
+    // The old key and the version just read stay in the condition: a row another
+    // session moved or changed meanwhile is not this row any more. Every edit
+    // counts the version up.
+    QSqlQuery update = session.connection.prepare(
+        "UPDATE dovarn_announcement SET VC_ISIN = ?, VC_ZQDM = ?, VC_ZQJC = ?, L_SCLB = ?, "
+        "D_YWRQ = ?, D_FBRQ = ?, D_WYRQ = ?, D_CXWY = ?, VC_WYJD = ?, EN_YFBXJE = ?, "
+        "EN_YFLXJE = ?, EN_YFBJJE = ?, EN_SJJE = ?, EN_LXJE = ?, EN_BJJE = ?, EN_EWBCJE = ?, "
+        "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
+        "VC_LLR = ?, L_BBH = L_BBH + 1 "
+        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? "
+        "AND L_BBH = ? RETURNING ID, " YM_HISTORY_COLUMNS);
+    bindValues(update, doc, security);
+    update.addBindValue(session.user); // VC_LLR
+    update.addBindValue(stored.id);
+    update.addBindValue(oldIsin);
+    update.addBindValue(doc.oldSclb);
+    update.addBindValue(bindDate(doc.oldWyrq));
+    update.addBindValue(doc.clbz);
+    update.addBindValue(stored.version);
+    execWrite(session, update, doc);
+    if (!update.next()) {
+        if (doc.version)
+            changedMeanwhile();
+        fail(Status::NotFound, "要修改的债券违约公告记录已被他人修改或删除（" +
+                                   describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
+                                   "）");
     }
-    return Answer{id, {}, {}};
+    if (before) {
+        const RecordValues after = recordValuesAt(update, 1, stored.id);
+        writeHistory(session, Operation::Edit, &*before, &after);
+    }
+    return stored.id;
 }
 
 Answer announcementEdit(Session &session, const ParamDocument &params)
@@ -417,42 +442,7 @@ Answer announcementEdit(Session &session, const ParamDocument &params)
     if (moves && findRecord(session, bindText(doc.isin), doc.sclb, doc.wyrq, doc.clbz))
         duplicate(doc);
 
-    std::optional<RecordValues> before;
-    if (libraryWritesHistory(session))
-        before = readRecordValues(session, stored->id);
-
-    // The old key and the version just read stay in the condition: a row another
-    // session moved or changed meanwhile is not this row any more. Every edit
-    // counts the version up.
-    QSqlQuery update = session.connection.prepare(
-        "UPDATE dovarn_announcement SET VC_ISIN = ?, VC_ZQDM = ?, VC_ZQJC = ?, L_SCLB = ?, "
-        "D_YWRQ = ?, D_FBRQ = ?, D_WYRQ = ?, D_CXWY = ?, VC_WYJD = ?, EN_YFBXJE = ?, "
-        "EN_YFLXJE = ?, EN_YFBJJE = ?, EN_SJJE = ?, EN_LXJE = ?, EN_BJJE = ?, EN_EWBCJE = ?, "
-        "VC_FZRWYYY = ?, VC_DBJGBH = ?, VC_DBJGBLYYY = ?, L_SFWY = ?, L_SFZTGZ = ?, VC_BZ = ?, "
-        "VC_LLR = ?, L_BBH = L_BBH + 1 "
-        "WHERE ID = ? AND VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? "
-        "AND L_BBH = ? RETURNING ID, " YM_HISTORY_COLUMNS);
-    bindValues(update, doc, security);
-    update.addBindValue(session.user); // VC_LLR
-    update.addBindValue(stored->id);
-    update.addBindValue(oldIsin);
-    update.addBindValue(doc.oldSclb);
-    update.addBindValue(bindDate(doc.oldWyrq));
-    update.addBindValue(doc.clbz);
-    update.addBindValue(stored->version);
-    execWrite(session, update, doc);
-    if (!update.next()) {
-        if (doc.version)
-            changedMeanwhile();
-        fail(Status::NotFound, "要修改的债券违约公告记录已被他人修改或删除（" +
-                                   describeKey(doc.scdm, doc.oldSclb, doc.oldWyrq, doc.clbz) +
-                                   "）");
-    }
-    if (before) {
-        const RecordValues after = recordValuesAt(update, 1, stored->id);
-        writeHistory(session, Operation::Edit, &*before, &after);
-    }
-    return Answer{stored->id, {}, {}};
+    return Answer{updateAnnouncement(session, doc, security, *stored), {}, {}};
 }
 
 Answer announcementDelete(Session &session, const ParamDocument &params)

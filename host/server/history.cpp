@@ -5,6 +5,7 @@
 #include "host/server/rows.h"
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/decimal.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -70,9 +71,14 @@ RecordValues recordValuesAt(QSqlQuery &query, int first, std::int32_t id)
         case Kind::Amount:
             // SQLite hands out a whole amount as an integer, any other as a double
             // exact to its 15 digits: written with its four places either way.
-            values.fields[i] = value.typeId() == QMetaType::Double
-                                   ? QString::number(value.toDouble(), 'f', 4)
-                                   : value.toString() + QStringLiteral(".0000");
+            // PostgreSQL hands out its exact numeric text.
+            if (value.typeId() == QMetaType::Double)
+                values.fields[i] = QString::number(value.toDouble(), 'f', 4);
+            else if (const std::optional<Decimal> exact =
+                         Decimal::parse(value.toString().toStdString()))
+                values.fields[i] = QString::fromStdString(exact->rescaled(4)->toString());
+            else
+                values.fields[i] = value.toString() + QStringLiteral(".0000");
             break;
         case Kind::Date:
             values.fields[i] = value.toString().left(10);
@@ -96,6 +102,79 @@ std::optional<RecordValues> readRecordValues(Session &session, std::int32_t id)
         values = recordValuesAt(query, 0, id);
     query.finish();
     return values;
+}
+
+namespace {
+
+// A field's value as the history keeps it, from the stored row `a`: amounts with four
+// places (as recordValuesAt writes them), dates as "yyyy-MM-dd", Null as Null.
+std::string historyValueSql(const OutField &field)
+{
+    const std::string column = "a." + std::string(field.name);
+    switch (field.kind) {
+    case Kind::Amount:
+        return "printf('%.4f', " + column + ")";
+    case Kind::Date:
+        return "substr(" + column + ", 1, 10)";
+    case Kind::Int:
+        return "CAST(" + column + " AS TEXT)";
+    default:
+        return column;
+    }
+}
+
+// INSERT ... SELECT of one row per field of the record, its number and name from a
+// list of the fields. CROSS JOIN keeps the records as the outer loop, so the rows go
+// in in the order of their numbers without a sort.
+std::string addHistorySql()
+{
+    std::string fields, values;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        fields += (i ? " UNION ALL SELECT " + n + ", '" : "SELECT " + n + " AS n, '") +
+                  std::string(kFields[i].name) + (i ? "'" : "' AS name");
+        values += " WHEN " + n + " THEN " + historyValueSql(kFields[i]);
+    }
+    // Each record's change takes the next 23 numbers: its first row's ID and the
+    // change's number are base + 1 + 23 * (its place in the range).
+    const std::string count = std::to_string(kFields.size());
+    const std::string change = "(? + 1 + (a.ID - ?) * " + count + ")";
+    return "INSERT INTO dovarn_history (ID, L_BGH, ANN_ID, VC_ISIN, L_SCLB, D_WYRQ, L_CLBZ, "
+           "L_CZLX, VC_XGR, D_XGSJ, L_XH, VC_ZD, VC_XGQ, VC_XGH) "
+           "SELECT " +
+           change + " + f.n - 1, " + change +
+           ", a.ID, a.VC_ISIN, a.L_SCLB, substr(a.D_WYRQ, 1, 10), a.L_CLBZ, "
+           "1, ?, ?, f.n, f.name, NULL, CASE f.n" +
+           values + " END FROM dovarn_announcement a CROSS JOIN (" + fields +
+           ") AS f WHERE a.ID BETWEEN ? AND ?";
+}
+
+} // namespace
+
+void writeAddHistory(Session &session, std::int32_t first, std::int32_t last)
+{
+    QSqlQuery &latest =
+        session.connection.prepareKept("SELECT (SELECT MAX(ID) FROM dovarn_history), "
+                                       "strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')");
+    exec(latest);
+    if (!latest.next())
+        fail(Status::DatabaseError, "数据库错误：无法读取修改记录的编号");
+    const qlonglong base = latest.value(0).toLongLong();
+    const QString time = latest.value(1).toString();
+    latest.finish();
+
+    static const std::string sql = addHistorySql();
+    QSqlQuery &rows = session.connection.prepareKept(sql.c_str());
+    for (int i = 0; i < 2; ++i) { // the first row's ID, then the change's number
+        rows.addBindValue(base);
+        rows.addBindValue(first);
+    }
+    rows.addBindValue(session.user);
+    rows.addBindValue(time);
+    rows.addBindValue(first);
+    rows.addBindValue(last);
+    exec(rows);
+    rows.finish();
 }
 
 void writeHistory(Session &session, Operation operation, const RecordValues *before,

@@ -50,6 +50,12 @@ RecordValues recordValuesAt(QSqlQuery &query, int first, std::int32_t id);
     "EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, "          \
     "VC_DBJGBLYYY, L_SFWY, L_SFZTGZ, VC_BZ, L_CLBZ"
 
+// Writes the adds of the stored records `first` to `last` (SQLite), one change each
+// in the order of their numbers: the same rows as writeHistory with each record's
+// values, made by the database from the rows themselves in one statement, without
+// reading them back. Throws MethodError.
+void writeAddHistory(Session &session, std::int32_t first, std::int32_t last);
+
 // Writes one change: `before` for an edit or delete, `after` for an add or edit. An
 // edit that changes no field writes nothing. Throws MethodError.
 void writeHistory(Session &session, Operation operation, const RecordValues *before,

@@ -66,12 +66,14 @@ void requireRight(Session &session, int right, const char *action)
 
 void requireMarket(Session &session, std::int32_t sclb, const Field &field)
 {
-    QSqlQuery query = session.connection.prepare(
+    QSqlQuery &query = session.connection.prepareKept(
         "SELECT 1 FROM dictionary WHERE dict_name = ? AND entry_key = ?");
     query.addBindValue(QStringLiteral("交易市场"));
     query.addBindValue(QString::number(sclb));
     exec(query);
-    if (!query.next())
+    const bool found = query.next();
+    query.finish();
+    if (!found)
         fail(Status::BadParameter,
              named(field) + "的值“" + std::to_string(sclb) + "”不是“交易市场”中的市场");
 }

@@ -525,3 +525,9 @@ ALTER TABLE securities ADD COLUMN vc_fxr VARCHAR(200);
 CREATE INDEX dovarn_announcement_statistics ON dovarn_announcement
     (D_WYRQ, L_SFWY, L_SCLB, VC_WYJD, VC_ISIN, D_CXWY, EN_YFLXJE, EN_YFBJJE, EN_SJJE, EN_LXJE,
      EN_BJJE, EN_EWBCJE);
+
+-- @migration 8 postgresql
+
+-- The bond master is kept by the administrators (its import): the database lets
+-- only their group write it.
+GRANT INSERT, UPDATE ON securities TO dovarn_admin;

@@ -385,4 +385,22 @@ void Server::setConnectionObserver(ConnectionObserver observer)
     m_impl->observer = std::move(observer);
 }
 
+Answer Server::transact(bool write, const std::function<bool(Session &)> &work)
+{
+    if (write && m_impl->connection->isReadOnly())
+        return Answer{Status::DatabaseError, {}, kReadOnlyText};
+    try {
+        Transaction transaction(*m_impl->connection,
+                                write ? Transaction::Kind::Write : Transaction::Kind::Read);
+        Session session{*m_impl->connection, m_impl->user};
+        if (work(session))
+            transaction.commit();
+        return Answer{};
+    } catch (const MethodError &e) {
+        return Answer{e.status(), {}, e.what()};
+    } catch (const std::exception &e) {
+        return Answer{Status::DatabaseError, {}, std::string("数据库操作失败：") + e.what()};
+    }
+}
+
 } // namespace ym::server

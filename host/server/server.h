@@ -45,6 +45,8 @@
 
 namespace ym::server {
 
+struct Session;
+
 struct Answer
 {
     std::int32_t status = 0;
@@ -131,6 +133,12 @@ public:
     // Told, on the thread that runs the call, when the link is lost, restored or
     // given up.
     void setConnectionObserver(ConnectionObserver observer);
+    // Runs `work` as call() runs a method, in one transaction of this session (a
+    // writing one when `write`), committed only when `work` answers true. A
+    // MethodError or other exception it throws rolls back and becomes the answer;
+    // otherwise the answer is status 0. For work of many rows that reports progress
+    // (the imports, host/server/importing.h).
+    Answer transact(bool write, const std::function<bool(Session &)> &work);
 
     struct Impl;
 

@@ -169,7 +169,9 @@ TEST(AdminCommand, UsageErrors)
          QStringLiteral("clerk"), QStringLiteral("dovarn_editor"), QStringLiteral("--sample")},
         {QStringLiteral("--pg"), QStringLiteral("host=x"), QStringLiteral("--user"),
          QStringLiteral("admin"), QStringLiteral("init")},
-        {QStringLiteral("--database"), QStringLiteral("x.sqlite"), QStringLiteral("init")},
+        // The embedded database has no groups to grant.
+        {QStringLiteral("--database"), QStringLiteral("x.sqlite"), QStringLiteral("grant"),
+         QStringLiteral("clerk"), QStringLiteral("dovarn_editor")},
         {QStringLiteral("--pg"), QStringLiteral("host=x"), QStringLiteral("drop")},
     };
     for (const QStringList &arguments : cases) {
