@@ -21,7 +21,7 @@ namespace {
 
 // The securities' fields in the layout's column order.
 constexpr const char *kFields[] = {"l_zqnm", "vc_zqdm", "vc_isin", "vc_zqmc", "vc_zqjc",
-                                   "l_sclb", "vc_scbm", "ZQLB",    "vc_jsbz"};
+                                   "l_sclb", "vc_scbm", "ZQLB",    "vc_jsbz", "vc_fxr"};
 
 std::string csvField(const std::string &text)
 {

@@ -14,18 +14,19 @@ namespace ym::server {
 
 namespace {
 
-constexpr std::array<OutField, 9> kSecurityFields{{{"l_zqnm", Kind::Int},
-                                                   {"vc_zqdm", Kind::Text, 20},
-                                                   {"vc_isin", Kind::Text, 32},
-                                                   {"vc_zqmc", Kind::Text, 200},
-                                                   {"vc_zqjc", Kind::Text, 100},
-                                                   {"l_sclb", Kind::Int},
-                                                   {"vc_scbm", Kind::Text, 10},
-                                                   {"ZQLB", Kind::Int},
-                                                   {"vc_jsbz", Kind::Text, 10}}};
+constexpr std::array<OutField, 10> kSecurityFields{{{"l_zqnm", Kind::Int},
+                                                    {"vc_zqdm", Kind::Text, 20},
+                                                    {"vc_isin", Kind::Text, 32},
+                                                    {"vc_zqmc", Kind::Text, 200},
+                                                    {"vc_zqjc", Kind::Text, 100},
+                                                    {"l_sclb", Kind::Int},
+                                                    {"vc_scbm", Kind::Text, 10},
+                                                    {"ZQLB", Kind::Int},
+                                                    {"vc_jsbz", Kind::Text, 10},
+                                                    {"vc_fxr", Kind::Text, 200}}};
 
 #define YM_SECURITY_COLUMNS                                                                        \
-    "l_zqnm, vc_zqdm, vc_isin, vc_zqmc, vc_zqjc, l_sclb, vc_scbm, zqlb, vc_jsbz"
+    "l_zqnm, vc_zqdm, vc_isin, vc_zqmc, vc_zqjc, l_sclb, vc_scbm, zqlb, vc_jsbz, vc_fxr"
 
 const Field kItemId{"ItemID", "证券内码"};
 const Field kClass{"ZQLB", "证券类别"};

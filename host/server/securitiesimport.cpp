@@ -22,10 +22,22 @@ namespace {
 using importing::ColumnSpec;
 using importing::Value;
 
-enum Column : std::size_t { Zqnm, Zqdm, Isin, Zqmc, Zqjc, Sclb, Scbm, Zqlb, Jsbz, ColumnCount };
+enum Column : std::size_t {
+    Zqnm,
+    Zqdm,
+    Isin,
+    Zqmc,
+    Zqjc,
+    Sclb,
+    Scbm,
+    Zqlb,
+    Jsbz,
+    Fxr,
+    ColumnCount
+};
 
-// The internal number may be left to the database; the market's code text is
-// optional as in the table.
+// The internal number may be left to the database; the market's code text and the
+// issuer are optional as in the table.
 constexpr std::array<ColumnSpec, ColumnCount> kColumns{{{"证券内码", false},
                                                         {"证券代码", true},
                                                         {"市场代码", true},
@@ -34,10 +46,11 @@ constexpr std::array<ColumnSpec, ColumnCount> kColumns{{{"证券内码", false},
                                                         {"市场类别", true},
                                                         {"市场编码", false},
                                                         {"证券类别", true},
-                                                        {"金额单位", true}}};
+                                                        {"金额单位", true},
+                                                        {"发行人", false}}};
 
 // The limits of the table's columns, in characters (0: a number).
-constexpr std::array<int, ColumnCount> kLengths{0, 20, 32, 200, 100, 0, 10, 0, 10};
+constexpr std::array<int, ColumnCount> kLengths{0, 20, 32, 200, 100, 0, 10, 0, 10, 200};
 
 const importing::CodeList kClasses{{"1", "股票"}, {"2", "债券"}, {"3", "基金"}};
 
@@ -141,8 +154,8 @@ std::string codeKey(const std::string &zqdm, const std::string &sclb)
 void SecurityImport::readStored()
 {
     QSqlQuery query = m_session.connection.prepare(
-        "SELECT l_zqnm, vc_zqdm, vc_isin, vc_zqmc, vc_zqjc, l_sclb, vc_scbm, zqlb, vc_jsbz "
-        "FROM securities");
+        "SELECT l_zqnm, vc_zqdm, vc_isin, vc_zqmc, vc_zqjc, l_sclb, vc_scbm, zqlb, vc_jsbz, "
+        "vc_fxr FROM securities");
     exec(query);
     while (query.next()) {
         StoredSecurity stored;
@@ -256,9 +269,9 @@ void SecurityImport::write(const std::array<std::string, ColumnCount> &values, b
 {
     QSqlQuery &query = m_session.connection.prepareKept(
         update ? "UPDATE securities SET vc_zqdm = ?, vc_isin = ?, vc_zqmc = ?, vc_zqjc = ?, "
-                 "l_sclb = ?, vc_scbm = ?, zqlb = ?, vc_jsbz = ? WHERE l_zqnm = ?"
+                 "l_sclb = ?, vc_scbm = ?, zqlb = ?, vc_jsbz = ?, vc_fxr = ? WHERE l_zqnm = ?"
                : "INSERT INTO securities (vc_zqdm, vc_isin, vc_zqmc, vc_zqjc, l_sclb, vc_scbm, "
-                 "zqlb, vc_jsbz, l_zqnm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                 "zqlb, vc_jsbz, vc_fxr, l_zqnm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto text = [](const std::string &t) { return QString::fromStdString(t); };
     query.addBindValue(text(values[Zqdm]));
     query.addBindValue(text(values[Isin]));
@@ -270,6 +283,8 @@ void SecurityImport::write(const std::array<std::string, ColumnCount> &values, b
                                             : QVariant(text(values[Scbm])));
     query.addBindValue(std::stoi(values[Zqlb]));
     query.addBindValue(text(values[Jsbz]));
+    query.addBindValue(values[Fxr].empty() ? QVariant(QMetaType(QMetaType::QString))
+                                           : QVariant(text(values[Fxr])));
     query.addBindValue(std::stoi(values[Zqnm]));
     exec(query);
     query.finish();
