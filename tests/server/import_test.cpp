@@ -395,10 +395,11 @@ TEST_P(ImportTest, RightsAreCheckedBeforeTheFileIsRead)
 
 TEST_P(ImportTest, TheBondMasterImportsAndThenCarriesAnnouncements)
 {
-    const std::string master = "证券代码,市场代码,证券全称,证券简称,市场类别,证券类别,金额单位\n"
-                               "990001,CN9900000001,测试集团2031年公开发行公司债券(第一期),"
-                               "31测试01,上海证券交易所,债券,元\n"
-                               "990002,CN9900000002,测试集团2031年中期票据,31测试MTN001,3,2,万元\n";
+    const std::string master =
+        "证券代码,市场代码,证券全称,证券简称,市场类别,证券类别,金额单位,发行人\n"
+        "990001,CN9900000001,测试集团2031年公开发行公司债券(第一期),"
+        "31测试01,上海证券交易所,债券,元,测试集团\n"
+        "990002,CN9900000002,测试集团2031年中期票据,31测试MTN001,3,2,万元,\n";
     std::string error;
     tabular::TableReaderPtr reader = tabular::openCsvBuffer(master, {}, &error);
     const ImportReport report = importSecurities(*server, *reader, {});
@@ -407,9 +408,17 @@ TEST_P(ImportTest, TheBondMasterImportsAndThenCarriesAnnouncements)
     const ado::RecordSetPtr list = callRows("Stock_List", R"(<param ZQLB="2" SCLB="3"/>)");
     bool found = false;
     for (list->moveFirst(); !list->eof(); list->moveNext())
-        found = found || (list->value("vc_zqdm").text() == "990002" &&
-                          list->value("vc_jsbz").text() == "万元");
+        found =
+            found || (list->value("vc_zqdm").text() == "990002" &&
+                      list->value("vc_jsbz").text() == "万元" && list->value("vc_fxr").isNull());
     EXPECT_TRUE(found);
+    // The issuer, where the file names one, is the master's (statistics group by it).
+    const ado::RecordSetPtr bonds = callRows("Stock_List", R"(<param ZQLB="2" SCLB="1"/>)");
+    std::string issuer;
+    for (bonds->moveFirst(); !bonds->eof(); bonds->moveNext())
+        if (bonds->value("vc_zqdm").text() == "990001")
+            issuer = bonds->value("vc_fxr").toString();
+    EXPECT_EQ(issuer, "测试集团");
 
     const ImportReport announcement =
         importCsv(kHeader + row({"CN9900000001", "990001", "1"},
