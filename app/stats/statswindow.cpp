@@ -3,6 +3,7 @@
 #include "app/stats/statschart.h"
 #include "app/stats/statsoutput.h"
 #include "host/dll/ymcommon.h"
+#include "host/lib/datetimepicker.h"
 #include "host/lib/msgbox.h"
 #include "host/report/exportexcel.h"
 #include "host/report/reportui.h"
@@ -18,7 +19,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,12 +84,14 @@ StatsWindow::StatsWindow(QWidget *parent)
     const QDate today = QDate::currentDate();
     // The last twelve months, this one included.
     const QDate yearAgo = today.addMonths(-11);
-    m_from = new QDateEdit(QDate(yearAgo.year(), yearAgo.month(), 1), this);
-    m_to = new QDateEdit(today, this);
-    for (QDateEdit *edit : {m_from, m_to}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
+    // The host's date boxes, as the list's filter bar has them: a date counts once it
+    // is whole, however it was entered.
+    m_from = new TymfDateTimePicker(this);
+    m_to = new TymfDateTimePicker(this);
+    for (TymfDateTimePicker *edit : {m_from, m_to})
+        edit->SetFormat(QString()); // the short date
+    m_from->SetDateTime(QDateTime(QDate(yearAgo.year(), yearAgo.month(), 1), QTime(0, 0)));
+    m_to->SetDateTime(QDateTime(today, QTime(0, 0)));
     label(QStringLiteral("违约日期(&D)"), m_from);
     label(QStringLiteral("至"), m_to);
     m_sfwy = choiceBox(this, {{QStringLiteral("是"), 0},
@@ -144,16 +146,16 @@ StatsWindow::StatsWindow(QWidget *parent)
             [this] { ui::guarded(this, [&] { reload(); }); });
     for (QComboBox *box : {m_market, m_sfwy, m_by, m_split})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { scheduleReload(); });
-    connect(m_from, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_to->date() < d)
-            m_to->setDate(d);
+    m_from->OnChange = [this](QObject *) {
+        if (m_to->ToQDateTime() < m_from->ToQDateTime())
+            m_to->SetDateTime(m_from->ToQDateTime());
         scheduleReload();
-    });
-    connect(m_to, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_from->date() > d)
-            m_from->setDate(d);
+    };
+    m_to->OnChange = [this](QObject *) {
+        if (m_from->ToQDateTime() > m_to->ToQDateTime())
+            m_from->SetDateTime(m_to->ToQDateTime());
         scheduleReload();
-    });
+    };
     connect(m_measure, &QComboBox::currentIndexChanged, this,
             [this] { ui::guarded(this, [&] { showTable(); }); });
     connect(m_export, &QPushButton::clicked, this,
@@ -173,8 +175,8 @@ StatsQuery StatsWindow::query() const
 {
     StatsQuery q;
     q.market = m_market->currentData().toString();
-    q.from = m_from->date();
-    q.to = m_to->date();
+    q.from = m_from->ToQDateTime().date();
+    q.to = m_to->ToQDateTime().date();
     const QVariant sfwy = m_sfwy->currentData();
     q.sfwy = sfwy.isValid() ? std::optional<int>(sfwy.toInt()) : std::nullopt;
     q.by = static_cast<Period>(m_by->currentData().toInt());
@@ -184,12 +186,12 @@ StatsQuery StatsWindow::query() const
 
 void StatsWindow::setQuery(const StatsQuery &q)
 {
-    const QSignalBlocker blockers[] = {QSignalBlocker(m_market), QSignalBlocker(m_from),
-                                       QSignalBlocker(m_to),     QSignalBlocker(m_sfwy),
-                                       QSignalBlocker(m_by),     QSignalBlocker(m_split)};
+    // Dates set from code report no change; the boxes' signals are held.
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_market), QSignalBlocker(m_sfwy),
+                                       QSignalBlocker(m_by), QSignalBlocker(m_split)};
     m_market->setCurrentIndex(std::max(0, m_market->findData(q.market)));
-    m_from->setDate(q.from);
-    m_to->setDate(q.to);
+    m_from->SetDateTime(QDateTime(q.from, QTime(0, 0)));
+    m_to->SetDateTime(QDateTime(q.to, QTime(0, 0)));
     m_sfwy->setCurrentIndex(q.sfwy ? std::max(0, m_sfwy->findData(*q.sfwy)) : 2);
     m_by->setCurrentIndex(std::max(0, m_by->findData(int(q.by))));
     m_split->setCurrentIndex(std::max(0, m_split->findData(int(q.split))));

@@ -17,10 +17,10 @@ class QAction;
 class QChartView;
 class QMenu;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTimer;
+class TymfDateTimePicker;
 
 namespace ym::ui {
 class TADODataSet;
@@ -61,8 +61,8 @@ public:
     ui::TDBGridEh *grid() const { return m_grid; }
     QChartView *chartView() const { return m_chartView; }
     QComboBox *marketBox() const { return m_market; }
-    QDateEdit *fromBox() const { return m_from; }
-    QDateEdit *toBox() const { return m_to; }
+    TymfDateTimePicker *fromBox() const { return m_from; }
+    TymfDateTimePicker *toBox() const { return m_to; }
     QComboBox *sfwyBox() const { return m_sfwy; }
     QComboBox *periodBox() const { return m_by; }
     QComboBox *splitBox() const { return m_split; }
@@ -75,8 +75,8 @@ private:
     void showError(const QString &text);
 
     QComboBox *m_market = nullptr;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    TymfDateTimePicker *m_from = nullptr;
+    TymfDateTimePicker *m_to = nullptr;
     QComboBox *m_sfwy = nullptr;
     QComboBox *m_by = nullptr;
     QComboBox *m_split = nullptr;

@@ -4,6 +4,7 @@
 // package, the report's PDF text, and the stats command as a script runs it.
 
 #include "app/stats/statswindow.h"
+#include "host/lib/datetimepicker.h"
 #include "platform/ui/adodataset.h" // before the grid
 #include "platform/ui/column.h"
 #include "platform/ui/dbgrideh.h"
@@ -14,7 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -165,9 +166,11 @@ TEST_F(StatsWindowTest, TheTableAndChartFollowTheFiltersAtOnce)
     EXPECT_TRUE(server.callsOf("ymDovarn_Stats").empty());
 
     // A date typed into the box: the figures of the new range once it is complete.
-    window.fromBox()->setFocus();
-    window.fromBox()->setSelectedSection(QDateTimeEdit::MonthSection);
-    QTest::keyClicks(window.fromBox(), QStringLiteral("07"));
+    auto *from = window.fromBox()->findChild<QDateTimeEdit *>();
+    ASSERT_TRUE(from);
+    from->setFocus();
+    from->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(from, QStringLiteral("07"));
     QTRY_COMPARE(window.grid()->DataSet()->RecordCount(), 3); // Q3, Q4, the total
     EXPECT_EQ(cell(0, QStringLiteral("统计期间")), QStringLiteral("2024Q3"));
 }
