@@ -46,8 +46,11 @@ std::unique_ptr<QChart> makeChart(const StatsTable &table, Measure measure)
     auto *periodsAxis = new QBarCategoryAxis;
     periodsAxis->append(periods);
     periodsAxis->setTitleText(QStringLiteral("统计期间"));
-    if (periods.size() > 24)
+    // Upright labels where more than a few periods share the axis: laid flat they
+    // would be cut to "…".
+    if (periods.size() > 6)
         periodsAxis->setLabelsAngle(-90);
+    periodsAxis->setTruncateLabels(false);
     chart->addAxis(periodsAxis, Qt::AlignBottom);
     series->attachAxis(periodsAxis);
 

@@ -131,8 +131,8 @@ StatsWindow::StatsWindow(QWidget *parent)
     m_chartView->setMinimumWidth(360);
     splitter->addWidget(m_grid);
     splitter->addWidget(m_chartView);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("lblMessage"));
@@ -354,6 +354,9 @@ QAction *addStatisticsAction(QMenu &menu, QWidget &mainWindow,
                                      q.market = currentMarket();
                                      open->setQuery(q);
                                  }
+                                 // Over the main window, as a dialog of it opens.
+                                 open->move(mainWindow.frameGeometry().center() -
+                                            open->rect().center());
                                  open->show();
                                  open->reload();
                              }
