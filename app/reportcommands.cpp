@@ -1,6 +1,7 @@
 #include "app/reportcommands.h"
 
 #include "app/commanddate.h"
+#include "app/commands/commandoptions.h"
 #include "app/commands/commandtable.h"
 #include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
@@ -57,48 +58,34 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
 {
     ReportOptions options;
     options.print = print;
-    QString database, pg, from, to, pdf;
-    bool user = false;
+    QString database, pg, from, to, pdf, user;
     QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (!a.startsWith(QStringLiteral("--"))) {
-            positional << a;
-            continue;
-        }
-        if (a == u"--desc") {
-            options.descending = true;
-            continue;
-        }
-        QString *target = a == u"--database"       ? &database
-                          : a == u"--pg"           ? &pg
-                          : a == u"--user"         ? &options.user
-                          : a == u"--module"       ? &options.modulePath
-                          : a == u"--market"       ? &options.market
-                          : a == u"--from"         ? &from
-                          : a == u"--to"           ? &to
-                          : a == u"--pdf" && print ? &pdf
-                          : a == u"--sort"         ? &options.sort
-                          : a == u"--name"         ? &options.name
-                          : a == u"--code"         ? &options.code
-                                                   : nullptr;
-        if (!target) {
-            *error = QStringLiteral("未知选项 %1").arg(a);
-            return std::nullopt;
-        }
-        if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
-            *error = QStringLiteral("%1 需要一个值").arg(a);
-            return std::nullopt;
-        }
-        user = user || a == u"--user";
-        *target = arguments[++i];
+    if (!scanCommandOptions(arguments,
+                            {{{"--database", &database},
+                              {"--pg", &pg},
+                              {"--user", &user},
+                              {"--module", &options.modulePath},
+                              {"--market", &options.market},
+                              {"--from", &from},
+                              {"--to", &to},
+                              {"--pdf", &pdf},
+                              {"--sort", &options.sort},
+                              {"--name", &options.name},
+                              {"--code", &options.code}},
+                             {{"--desc", &options.descending}}},
+                            &positional, error))
+        return std::nullopt;
+    if (!print && !pdf.isEmpty()) { // the printed report's option only
+        *error = QStringLiteral("未知选项 --pdf");
+        return std::nullopt;
     }
+    options.user = user;
     options.config.pgConnInfo = pg;
     options.config.sqlitePath = database;
     // As in the window: a report that creates the database makes its login user the
     // one who holds every right on it, and acts as that user by default.
-    *error =
-        completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(), user);
+    *error = completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(),
+                                !user.isEmpty());
     if (!error->isEmpty())
         return std::nullopt;
 

@@ -1,5 +1,8 @@
 #include "app/commands/statscommand.h"
 
+#include "app/commanddate.h"
+#include "app/commands/commandoptions.h"
+
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/reportcommands.h"
@@ -46,45 +49,28 @@ struct StatsOptions
 std::optional<StatsOptions> parse(const QStringList &arguments, QString *error)
 {
     StatsOptions options;
-    QString database, pg, market, from, to, by, split, chart, pdf;
-    bool user = false, all = false;
+    QString database, pg, market, from, to, by, split, chart, pdf, user;
+    bool all = false;
     QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (a == u"--all") {
-            all = true;
-            continue;
-        }
-        if (!a.startsWith(QStringLiteral("--"))) {
-            positional << a;
-            continue;
-        }
-        QString *target = a == u"--database" ? &database
-                          : a == u"--pg"     ? &pg
-                          : a == u"--user"   ? &options.user
-                          : a == u"--market" ? &market
-                          : a == u"--from"   ? &from
-                          : a == u"--to"     ? &to
-                          : a == u"--by"     ? &by
-                          : a == u"--split"  ? &split
-                          : a == u"--chart"  ? &chart
-                          : a == u"--pdf"    ? &pdf
-                                             : nullptr;
-        if (!target) {
-            *error = QStringLiteral("未知的选项 %1").arg(a);
-            return std::nullopt;
-        }
-        if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
-            *error = QStringLiteral("%1 缺少取值").arg(a);
-            return std::nullopt;
-        }
-        user = user || a == u"--user";
-        *target = arguments[++i];
-    }
+    if (!scanCommandOptions(arguments,
+                            {{{"--database", &database},
+                              {"--pg", &pg},
+                              {"--user", &user},
+                              {"--market", &market},
+                              {"--from", &from},
+                              {"--to", &to},
+                              {"--by", &by},
+                              {"--split", &split},
+                              {"--chart", &chart},
+                              {"--pdf", &pdf}},
+                             {{"--all", &all}}},
+                            &positional, error))
+        return std::nullopt;
+    options.user = user;
     options.config.pgConnInfo = pg;
     options.config.sqlitePath = database;
-    *error =
-        completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(), user);
+    *error = completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(),
+                                !user.isEmpty());
     if (!error->isEmpty())
         return std::nullopt;
 
@@ -95,7 +81,7 @@ std::optional<StatsOptions> parse(const QStringList &arguments, QString *error)
     options.query.market = market;
     for (const auto &[text, date, name] : {std::tuple{&from, &options.query.from, "--from"},
                                            std::tuple{&to, &options.query.to, "--to"}}) {
-        *date = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
+        *date = parseCommandDate(*text);
         if (text->isEmpty() || !date->isValid()) {
             *error =
                 QStringLiteral("%1 的值“%2”不是日期（yyyy-MM-dd）").arg(QLatin1String(name), *text);
