@@ -6,6 +6,8 @@
 
 #include "ymversion.h"
 
+#include "tests/support/runprogram.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,24 +16,14 @@
 
 namespace {
 
-struct Ran
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using ym::test::Ran;
 
 Ran host(const QStringList &arguments, const QString &home)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(YM_HOST_EXE), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return ym::test::runProgram(
+        QStringLiteral(YM_HOST_EXE), arguments,
+        {{QStringLiteral("XDG_CONFIG_HOME"), home}, {QStringLiteral("XDG_DATA_HOME"), home}},
+        60000);
 }
 
 bool hasChinese(const QString &text)

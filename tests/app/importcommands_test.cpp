@@ -2,6 +2,8 @@
 // a register set up from nothing fills its bond master and its announcements from
 // the product's own exports of another database, and reads back the same records.
 
+#include "tests/support/runprogram.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,25 +15,15 @@
 
 namespace {
 
-struct Ran
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using ym::test::Ran;
 
 Ran run(const QString &program, const QStringList &arguments, const QString &home)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    environment.insert(QStringLiteral("USER"), QStringLiteral("clerk"));
-    environment.insert(QStringLiteral("LOGNAME"), QStringLiteral("clerk"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(300000)) << program.toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return ym::test::runProgram(program, arguments,
+                                {{QStringLiteral("XDG_CONFIG_HOME"), home},
+                                 {QStringLiteral("USER"), QStringLiteral("clerk")},
+                                 {QStringLiteral("LOGNAME"), QStringLiteral("clerk")}},
+                                300000);
 }
 
 class ImportCommandTest : public testing::Test

@@ -2,6 +2,8 @@
 // executable on a temporary database, the files read back with openpyxl and
 // pdftotext.
 
+#include "tests/support/runprogram.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,31 +17,21 @@
 
 namespace {
 
-struct Ran
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using ym::test::Ran;
 
 // Runs a program; what it keeps in the user's settings goes to `home`, and `login`
 // is the login name it sees.
 Ran run(const QString &program, const QStringList &arguments, const QString &home = {},
         const QString &login = {})
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::vector<std::pair<QString, QString>> variables;
     if (!home.isEmpty())
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+        variables.emplace_back(QStringLiteral("XDG_CONFIG_HOME"), home);
     if (!login.isEmpty()) {
-        environment.insert(QStringLiteral("USER"), login);
-        environment.insert(QStringLiteral("LOGNAME"), login);
+        variables.emplace_back(QStringLiteral("USER"), login);
+        variables.emplace_back(QStringLiteral("LOGNAME"), login);
     }
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return ym::test::runProgram(program, arguments, variables);
 }
 
 class ReportCommandTest : public testing::Test

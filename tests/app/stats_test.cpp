@@ -9,6 +9,7 @@
 #include "platform/ui/column.h"
 #include "platform/ui/dbgrideh.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/statsfixture.h"
 
 #include <QBarSet>
@@ -29,22 +30,11 @@
 namespace ym::app::stats {
 namespace {
 
-struct Ran
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using test::Ran;
 
 Ran run(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runProgram(program, arguments);
 }
 
 QJsonObject readJson(const QString &script, const QString &file)
