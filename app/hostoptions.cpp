@@ -4,6 +4,13 @@
 
 namespace ym::app {
 
+// The module's file as the system names it (os::DynamicLibrary::fileName).
+#ifdef _WIN32
+#define YM_MODULE_FILE "ymDovarn.dll"
+#else
+#define YM_MODULE_FILE "libymDovarn.so"
+#endif
+
 const char *const HostUsage =
     "usage: dovarn-host [list] [--database FILE | --pg CONNINFO] [--user NAME]\n"
     "                   [--module FILE] [--screenshot FILE] [--maximized]\n"
@@ -20,7 +27,7 @@ const char *const HostUsage =
     "  NAME        the embedded database's user (default: your login name, who holds\n"
     "              every right on a database it created; the sample has admin, editor,\n"
     "              auditor and viewer). Not with --pg: there the server's login counts\n"
-    "  --module    the module library (default: libymDovarn.so beside the host)\n"
+    "  --module    the module library (default: " YM_MODULE_FILE " beside the host)\n"
     "  --screenshot  render the window once loaded, save it as PNG and exit\n"
     "  --maximized   open the window maximised\n";
 

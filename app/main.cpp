@@ -8,11 +8,14 @@
 #include "app/historycommand.h"
 #include "app/hostapplication.h"
 #include "app/reportcommands.h"
+#include "platform/os/console.h"
 
 #include <cstring>
 
 int main(int argc, char **argv)
 {
+    // The commands' texts are UTF-8; a Chinese Windows console shows them as such.
+    const ym::os::Utf8Console console;
     if (argc >= 2 && std::strcmp(argv[1], "call") == 0)
         return ym::app::runCallCommand(argc, argv);
     if (argc >= 2 && ym::app::isReportCommand(argv[1]))

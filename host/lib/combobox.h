@@ -21,6 +21,8 @@
 // a security code) starts with it, else the first whose caption contains it; letter case is
 // ignored. Keys typed in quick succession make one text.
 
+#include <ymlib_export.h>
+
 #include "host/lib/notifyevent.h"
 
 #include <QColor>
@@ -28,7 +30,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-class TymCustomComboBox : public QComboBox
+class YMLIB_EXPORT TymCustomComboBox : public QComboBox
 {
     Q_OBJECT
     // Published for forms that switch controls to view mode by property name.
@@ -90,7 +92,7 @@ private:
     bool m_readOnly = false;
 };
 
-class TymComboBoxValue : public TymCustomComboBox
+class YMLIB_EXPORT TymComboBoxValue : public TymCustomComboBox
 {
     Q_OBJECT
 public:

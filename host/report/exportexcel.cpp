@@ -178,8 +178,8 @@ public:
     bool commit(const QString &target, QString *error)
     {
         std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(m_path).toStdString()),
-                                std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
+        std::filesystem::rename(std::filesystem::path(m_path.toStdU16String()),
+                                std::filesystem::path(target.toStdU16String()), ec);
         if (ec) {
             *error = QString::fromLocal8Bit(ec.message().c_str());
             return false;
@@ -227,7 +227,13 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
         return result;
     }
 
+    // libxlsxwriter takes UTF-8 names on Windows (it opens them through the wide API),
+    // the file system's bytes elsewhere.
+#ifdef Q_OS_WIN
+    const QByteArray tempName = temp.path().toUtf8();
+#else
     const QByteArray tempName = QFile::encodeName(temp.path());
+#endif
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(

@@ -18,6 +18,8 @@
 // half-written there (an earlier file of that name stays as it was). Long exports
 // show a progress window with a cancel button.
 
+#include <ymtblib_export.h>
+
 #include "host/report/reportaction.h"
 
 #include <QString>
@@ -42,7 +44,7 @@ struct ExportResult
 ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QString &title,
                        const QString &sheetName, const ExportProgress &progress = {});
 
-class TRepExportExcel : public TRepAction
+class YMTBLIB_EXPORT TRepExportExcel : public TRepAction
 {
     Q_OBJECT
 

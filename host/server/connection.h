@@ -4,6 +4,8 @@
 // the default connection), removed again when the Connection goes. Also the few
 // places where SQLite and PostgreSQL need different statements.
 
+#include <ymserver_export.h>
+
 #include "host/server/server.h"
 
 #include <QSqlDatabase>
@@ -19,7 +21,7 @@ namespace ym::server {
 
 enum class Dialect { SQLite, PostgreSQL };
 
-class Connection final
+class YMSERVER_EXPORT Connection final
 {
 public:
     // Null with the reason in *error. SQLite: creates the file's folder, WAL mode,
@@ -75,7 +77,7 @@ bool isUniqueViolation(const QSqlError &error, Dialect dialect);
 // One transaction, rolled back unless committed. A writing transaction on SQLite
 // takes the write lock at once (BEGIN IMMEDIATE), so two writers wait for each
 // other instead of failing half-way.
-class Transaction final
+class YMSERVER_EXPORT Transaction final
 {
 public:
     enum class Kind { Read, Write };

@@ -26,6 +26,8 @@
 // A successful call answers a status of 0 or more and, for reading methods, rowset
 // XML (UTF-8) with typed fields.
 
+#include <ymserver_export.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -71,7 +73,7 @@ struct ServerConfig
     bool sampleOnCreate = true;
 };
 
-class Server final
+class YMSERVER_EXPORT Server final
 {
 public:
     // Opens the database. SQLite: brings its schema up to date and, when the schema

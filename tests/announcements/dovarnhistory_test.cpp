@@ -23,6 +23,7 @@
 #include "platform/ui/field.h"
 #include "tests/announcements/listfixture.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/readback.h"
 #include "tests/support/serverfixture.h"
 
 #include <gtest/gtest.h>
@@ -151,13 +152,12 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     EXPECT_EQ(user, QStringLiteral("系统管理员")); // the user list's name for admin
     ASSERT_EQ(server.callsOf("ymDovarn_History").size(), 1u);
 
-    QProcess python;
-    python.start(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonArray sheet = QJsonDocument::fromJson(python.readAllStandardOutput())
-                                 .object()[QStringLiteral("rows")]
-                                 .toArray();
+    const ym::testsupport::ReadBack python = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
+    ASSERT_TRUE(python.finished) << python.err.toStdString();
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QJsonArray sheet =
+        QJsonDocument::fromJson(python.out).object()[QStringLiteral("rows")].toArray();
     auto value = [&](int row, int column) {
         return sheet[row].toArray()[column].toObject()[QStringLiteral("v")].toString();
     };

@@ -21,6 +21,7 @@
 #include "platform/ui/field.h"
 #include "tests/announcements/listfixture.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/readback.h"
 #include "windowfixture.h"
 
 using listtest::ModalDriver;
@@ -31,11 +32,11 @@ namespace {
 
 QJsonObject readWorkbook(const QString &path)
 {
-    QProcess python;
-    python.start(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const ym::testsupport::ReadBack python = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
+    EXPECT_TRUE(python.finished) << python.err.toStdString();
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
+    return QJsonDocument::fromJson(python.out).object();
 }
 
 class UserPathTest : public WindowTest
