@@ -63,7 +63,7 @@ if(YM_WITH_QT)
   # translations. qt.conf tells Qt that its plug-ins sit beside the programs.
   set(bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   file(GLOB dlls ${YM_WINDOWS_DEPS}/bin/*.dll)
-  file(COPY ${dlls} /usr/${YM_MINGW_TRIPLE}/bin/zlib1.dll DESTINATION ${bin})
+  file(COPY ${dlls} /usr/${YM_MINGW_TRIPLE}/lib/zlib1.dll DESTINATION ${bin})
   foreach(plugins platforms sqldrivers styles imageformats)
     file(COPY ${YM_WINDOWS_DEPS}/plugins/${plugins} DESTINATION ${bin})
   endforeach()

@@ -210,13 +210,14 @@ build_qt6-base() {
   # Host tools (moc, rcc, uic) come from qt6-base-dev-tools of the same version.
   # OpenGL, Vulkan, D-Bus and the network module are not used; direct2d stays on, as
   # QtPrintSupport needs the DirectWrite engine's HFONT (compiled only with both).
+  # Tablets are off: Debian's source leaves out the Wintab header they need.
   local src
   src=$(fetch qt6-base)
   cmake_cross "$src" "$work/qt" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(gcc -dumpmachine)/cmake -DBUILD_SHARED_LIBS=ON \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DQT_BUILD_BENCHMARKS=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
-    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_tabletevent=OFF -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF \
     -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
     -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON -DFEATURE_sql_psql=ON \
     -DSQLite3_INCLUDE_DIR="$out/include" -DSQLite3_LIBRARY="$out/lib/libsqlite3.dll.a" \

@@ -32,9 +32,9 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # removed with the server at the end.
 TMPDIR=$(mktemp -d /tmp/ymwine.XXXXXX)
 export TMPDIR
-xvfb_pid=""
+bridge=""
 cleanup() {
-  [[ -z "$xvfb_pid" ]] || kill "$xvfb_pid" 2>/dev/null || true
+  [[ -z "$bridge" ]] || kill "$bridge" 2>/dev/null || true
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$TMPDIR"
 }
@@ -53,6 +53,17 @@ cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
   /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$fonts/"
 "$wineserver" -w
 
+# The tests read back their workbooks and PDFs with Linux programs, through the
+# bridge (tests/support/readback.h); Wine's drive Z: is the Linux root.
+readback=$TMPDIR/readback
+mkdir -p "$readback"
+scripts/windows-readback.py "$readback" "$WINEPREFIX" "$repo" &
+bridge=$!
+export YM_READBACK_DIR="Z:${readback//\//\\}"
 ctest --preset windows
 
 scripts/windows-host-checks.sh "$bin"
+
+# The installer: made, installed silently into a prefix of its own, run, uninstalled.
+setup=$(scripts/windows-package.sh | head -n1)
+scripts/windows-install-checks.sh "$setup"
