@@ -188,11 +188,17 @@ build_postgresql-15() {
 build_libxlsxwriter() {
   local src
   src=$(fetch libxlsxwriter)
-  # libxlsxwriter opens files through _wfopen on Windows, converting its UTF-8 names,
-  # except under MinGW, where it falls back to the narrow fopen of the ANSI code page:
-  # a Chinese file name then fails. MinGW-w64 has _wfopen; use it there too.
-  sed -i '/^#ifdef __MINGW32__$/{N;/#undef _WIN32/{N;d}}' "$src/src/utility.c"
-  ! grep -q '#undef _WIN32' "$src/src/utility.c" || { log "libxlsxwriter: the fopen patch no longer applies"; exit 1; }
+  # libxlsxwriter opens its files through the wide Windows API, converting its UTF-8
+  # names (_wfopen, and minizip's iowin32 for the workbook itself), except under
+  # MinGW, where it falls back to the narrow API of the ANSI code page: a Chinese file
+  # name then fails or comes out garbled. MinGW-w64 has both; use them there too.
+  sed -i '/^#ifdef __MINGW32__$/{N;/#undef _WIN32/{N;d}}' "$src/src/utility.c" "$src/src/packager.c"
+  sed -i '/^    if(MSVC)$/{N;/iowin32/s/if(MSVC)/if(WIN32)/}' "$src/CMakeLists.txt"
+  if grep -q '#undef _WIN32' "$src/src/utility.c" "$src/src/packager.c" ||
+     ! grep -q -A1 'if(WIN32)' "$src/CMakeLists.txt"; then
+    log "libxlsxwriter: the wide-name patch no longer applies"
+    exit 1
+  fi
   cmake_cross "$src" "$work/libxlsxwriter" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF \
     -DBUILD_EXAMPLES=OFF -DUSE_STANDARD_TMPFILE=OFF -DZLIB_ROOT="/usr/$triple"
 }

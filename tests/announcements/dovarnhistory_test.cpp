@@ -3,6 +3,7 @@
 // dialog's export is read back with openpyxl.
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,7 +140,8 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     QTRY_COMPARE(driver.ran(), 1);
     // The one message is the finished export's, which says where the file is.
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].text.contains(path)) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QDir::toNativeSeparators(path)))
+        << boxes.shown[0].text.toStdString();
     if (qEnvironmentVariableIsSet("YM_KEEP_SCREENSHOT"))
         QFile::copy(dir.filePath(QStringLiteral("history.png")),
                     qEnvironmentVariable("YM_KEEP_SCREENSHOT"));

@@ -4,6 +4,7 @@
 
 #include "tests/support/readback.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,7 +66,8 @@ TEST_F(ReportCommandTest, ExportWritesTheListsWorkbook)
     const QString xlsx = path(QStringLiteral("list.xlsx"));
     const Ran r = host(QStringLiteral("export"), kRange + QStringList{xlsx});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(xlsx)) << r.out.toStdString(); // says where the file is
+    // Says where the file is, as the system writes paths.
+    EXPECT_TRUE(r.out.contains(QDir::toNativeSeparators(xlsx))) << r.out.toStdString();
 
     const ym::testsupport::ReadBack read = ym::testsupport::RunReader(
         QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), xlsx});

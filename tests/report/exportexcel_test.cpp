@@ -243,7 +243,8 @@ TEST_F(ExportExcelTest, ExecuteAsksTheFileNameThenOffersToOpenTheFolder)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("chosen.xlsx"))));
     // The finished export says where the file is; Yes opens its folder.
     ASSERT_EQ(yes.shown.size(), 1u);
-    EXPECT_TRUE(yes.shown[0].text.contains(path(QStringLiteral("chosen.xlsx"))))
+    EXPECT_TRUE(
+        yes.shown[0].text.contains(QDir::toNativeSeparators(path(QStringLiteral("chosen.xlsx")))))
         << yes.shown[0].text.toStdString();
     EXPECT_EQ(yes.shown[0].flags, MsgBoxFlags::IconInformation | MsgBoxFlags::YesNo);
     EXPECT_EQ(opened, dir.path());
