@@ -62,7 +62,7 @@ databases=$(find "$folder" -name '*.sqlite' -printf '%f\n')
 echo "Windows host: export to a Chinese file name, read back with openpyxl"
 host export --database "$database" --market 0 --from 2000-01-01 --to 2099-12-31 \
   "$(windows_path "$folder/导出 列表.xlsx")" || fail "export failed"
-python3 - "$folder/导出 列表.xlsx" "$repo/tests/report/read_xlsx.py" <<'EOF'
+/usr/bin/python3 - "$folder/导出 列表.xlsx" "$repo/tests/report/read_xlsx.py" <<'EOF'
 import json, subprocess, sys
 book = json.loads(subprocess.run([sys.executable, sys.argv[2], sys.argv[1]], check=True,
                                  capture_output=True).stdout)
@@ -75,7 +75,10 @@ EOF
 echo "Windows host: print --pdf to a Chinese file name, read back with pdftotext"
 host print --database "$database" --market 0 --from 2000-01-01 --to 2099-12-31 \
   --pdf "$(windows_path "$folder/打印 列表.pdf")" || fail "print failed"
-text=$(pdftotext -f 1 -l 1 "$folder/打印 列表.pdf" -)
+# NFKC: a font that maps the Kangxi radicals to the ideographs' glyphs (Noto CJK, as
+# Wine offers it for 宋体) gives "⽇" for "日" in the PDF's text; the page shows 日.
+text=$(pdftotext -f 1 -l 1 "$folder/打印 列表.pdf" - |
+         /usr/bin/python3 -c 'import sys, unicodedata; print(unicodedata.normalize("NFKC", sys.stdin.read()))')
 for expected in "债券违约公告" "违约日期：2000-01-01 至 2099-12-31" "应付本息额"; do
   grep -qF "$expected" <<<"$text" || fail "the PDF lacks \"$expected\": $text"
 done

@@ -21,7 +21,8 @@ rm -rf "$WINEPREFIX"
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
-  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$fonts/"
+  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf \
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
 "$wineserver" -w
 
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)

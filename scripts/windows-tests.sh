@@ -50,7 +50,8 @@ fi
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
-  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$fonts/"
+  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf \
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
 "$wineserver" -w
 
 # The tests read back their workbooks and PDFs with Linux programs, through the
