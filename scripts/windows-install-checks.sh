@@ -54,5 +54,5 @@ sleep 2 # the uninstaller runs on from a copy of itself
 [[ ! -e "$installed" ]] || fail "the uninstaller left $(find "$installed" | head -n5)"
 [[ ! -f "$shortcut" ]] || fail "the uninstaller left the Start-menu entry"
 [[ -f "$database" ]] || fail "the uninstaller removed the user's database"
-"$wineserver" -k
+"$wineserver" -k 2>/dev/null || true
 echo "Windows installer: all checks passed"

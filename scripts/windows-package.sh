@@ -35,8 +35,10 @@ queue=("${files[@]}" "${plugins[@]}")
 while ((${#queue[@]} > 0)); do
   file=${queue[0]}
   queue=("${queue[@]:1}")
-  while read -r dll; do
-    if [[ -f "$bin/$dll" && ! -f "$stage/$dll" ]]; then
+  while read -r imported; do
+    # Windows matches DLL names without regard to case (libpq imports as LIBPQ.dll).
+    dll=$(find "$bin" -maxdepth 1 -iname "$imported" -printf '%f\n' | head -n1)
+    if [[ -n "$dll" && ! -f "$stage/$dll" ]]; then
       cp "$bin/$dll" "$stage/"
       queue+=("$dll")
     fi

@@ -6,7 +6,8 @@
 ;
 ; makensis -DVERSION=1.0 -DSTAGE=<files> -DFILELIST=<their Delete lines> -DOUTFILE=<setup.exe> dovarn.nsi
 
-Unicode true
+; 64-bit, as the program is (and Wine runs 64-bit programs only in a 64-bit prefix).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
