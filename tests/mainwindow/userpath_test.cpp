@@ -169,7 +169,8 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
         ym::test::MsgBoxRecorder yes(MsgBoxAnswer::Yes);
         QTest::mouseClick(window->btnExcel, Qt::LeftButton);
         ASSERT_EQ(yes.shown.size(), 1u);
-        EXPECT_TRUE(yes.shown[0].text.contains(xlsx)) << yes.shown[0].text.toStdString();
+        EXPECT_TRUE(yes.shown[0].text.contains(QDir::toNativeSeparators(xlsx)))
+            << yes.shown[0].text.toStdString();
     }
     EXPECT_EQ(opened, dir.path());
     const QJsonObject book = readWorkbook(xlsx);
