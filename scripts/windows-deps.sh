@@ -237,14 +237,23 @@ build_qt6-base() {
     "$out/translations/"
 }
 
+# CPU-seconds of the finished child processes so far: bash's times (its second line),
+# taken in this shell, not in a subshell of its own.
+cpu_seconds() {
+  times >"$stage/times"
+  awk 'END {split($1, u, "m"); split($2, s, "m"); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2]}' \
+    "$stage/times"
+}
 started=$SECONDS
 for p in "${sources[@]}"; do
   [[ -f "$stage/done/$p" ]] && continue
   log "building $p"
   t=$SECONDS
+  cpu_seconds >"$stage/cpu"
   "build_$p"
   touch "$stage/done/$p"
-  log "$p built in $((SECONDS - t)) s"
+  cpu_seconds >"$stage/cpu-after"
+  log "$p built in $((SECONDS - t)) s ($(($(cat "$stage/cpu-after") - $(cat "$stage/cpu"))) CPU-seconds)"
 done
 
 # The licences of what the cache holds, for the installer.
