@@ -17,9 +17,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # The Windows build and its tests under Wine: dpkg-dev unpacks the source packages
   # that scripts/windows-deps.sh cross-compiles (tcl generates SQLite's amalgamation,
   # libz-mingw-w64-dev is zlib for Windows); Xvfb, openbox and xdotool open and close
-  # the Windows program's window; nsis and zip make the installer and the portable zip.
+  # the Windows program's window; nsis and zip make the installer and the portable zip;
+  # DejaVu Sans joins the Chinese fonts in the Wine prefix for Latin text.
   packages+=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev locales tcl libz-mingw-w64-dev
-             xvfb openbox xdotool nsis zip)
+             xvfb openbox xdotool nsis zip fonts-dejavu-core)
 fi
 
 sudo=()
