@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 scripts/windows-deps.sh >/dev/null
+# Only the made files' paths go to standard output.
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target dovarn-host ymDovarnModule ymCommon ymSkin
+cmake --build --preset windows -j "$(nproc)" --target dovarn-host ymDovarnModule ymCommon ymSkin >&2
 bin=$repo/build/windows/bin
 deps=$(scripts/windows-deps.sh --print-prefix)
 version=$(sed -n 's/^project(ymDovarn VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -63,7 +64,7 @@ filelist=$out/uninstall-files.nsh
   >"$filelist"
 
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILELIST="$filelist" \
-  -DOUTFILE="$out/dovarn-setup-$version.exe" packaging/windows/dovarn.nsi
+  -DOUTFILE="$out/dovarn-setup-$version.exe" packaging/windows/dovarn.nsi >&2
 (cd "$out" && zip -qr "dovarn-$version-portable.zip" "dovarn-$version")
 echo "$out/dovarn-setup-$version.exe"
 echo "$out/dovarn-$version-portable.zip"

@@ -66,5 +66,6 @@ ctest --preset windows
 scripts/windows-host-checks.sh "$bin"
 
 # The installer: made, installed silently into a prefix of its own, run, uninstalled.
-setup=$(scripts/windows-package.sh | head -n1)
+made=$(scripts/windows-package.sh)
+setup=${made%%$'\n'*}
 scripts/windows-install-checks.sh "$setup"
