@@ -23,11 +23,11 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 recipe=1
 triple=x86_64-w64-mingw32
 toolchain_file=$repo/cmake/mingw-w64-x86_64.cmake
-# Source packages, built in this order (Qt last: its SQL drivers link sqlite3 and
-# libpq). A library joins the cache by its name here and a build_<name> function;
+# Source packages, built in this order (Qt after the C libraries: its SQL drivers link
+# sqlite3 and libpq; Qt Charts, for the statistics' charts, on Qt). A library joins the cache by its name here and a build_<name> function;
 # that changes the key, so the next run builds a new cache. ICU (icu) would go here
 # once the product collates with it: its cross build needs a host build of its tools.
-sources=(pugixml expat sqlite3 postgresql-15 libxlsxwriter libzip qt6-base)
+sources=(pugixml expat sqlite3 postgresql-15 libxlsxwriter libzip qt6-base qt6-charts)
 # Debian packages whose files are used as they are: zlib for Windows (libxlsxwriter,
 # libzip) and Qt's Chinese translations (architecture all).
 binaries=(libz-mingw-w64-dev qt6-translations-l10n qt6-base-dev-tools)
@@ -244,6 +244,15 @@ cpu_seconds() {
   awk 'END {split($1, u, "m"); split($2, s, "m"); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2]}' \
     "$stage/times"
 }
+build_qt6-charts() {
+  # On the Qt just built, with the same host tools; no OpenGL (Qt has none).
+  local src
+  src=$(fetch qt6-charts)
+  cmake_cross "$src" "$work/qtcharts" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(gcc -dumpmachine)/cmake -DCMAKE_PREFIX_PATH="$out" \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_charts_opengl=OFF
+}
+
 started=$SECONDS
 for p in "${sources[@]}"; do
   [[ -f "$stage/done/$p" ]] && continue
