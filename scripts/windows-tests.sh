@@ -7,6 +7,8 @@
 #   - dovarn-host.exe on a fresh database: its window's screenshot, an export and a
 #     printed PDF, read back here on the Linux side (openpyxl, pdftotext);
 #   - dovarn-host.exe with the windows platform plug-in in Xvfb, opened and closed;
+#   - the installer (scripts/windows-package.sh): a silent install into a prefix of its
+#     own, the installed program's checks, a silent uninstall.
 # A build failure or a failing check fails; only a Wine that cannot start skips the
 # run, with a line that says so.
 set -euo pipefail
