@@ -202,10 +202,18 @@ int callCommand(const std::vector<std::string_view> &arguments, std::ostream &ou
 int runCallCommand(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+#ifdef Q_OS_WIN
+    // Windows gives the command line as UTF-16, which Qt's argument list holds whole;
+    // argv has it in the ANSI code page, which cannot spell every character.
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.remove(0, std::min<qsizetype>(2, arguments.size()));
+    return callCommand(arguments, std::cout, std::cerr);
+#else
     // The bytes as given: Qt's own argument list has already replaced what is not
     // UTF-8.
     const std::vector<std::string_view> arguments(argv + std::min(2, argc), argv + argc);
     return callCommand(arguments, std::cout, std::cerr);
+#endif
 }
 
 } // namespace ym::app

@@ -3,8 +3,20 @@
 // "history", "admin"; --help and --version answer at once.
 
 #include "app/commands/commandtable.h"
+#include "platform/os/console.h"
+
+#include <QtGlobal>
 
 int main(int argc, char **argv)
 {
+    // The commands' texts are UTF-8; a Chinese Windows console shows them as such.
+    const ym::os::Utf8Console console;
+#ifdef _WIN32
+    // Qt's FreeType font engine on Windows: its fonts are files, which a printed PDF
+    // embeds with their text. The system engines (DirectWrite, GDI) name no file, so
+    // the PDF writer draws their glyphs as shapes that no reader finds text in.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
     return ym::app::runHostCommandLine(argc, argv);
 }

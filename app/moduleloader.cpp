@@ -22,7 +22,13 @@ bool LoadModule(const QString &path, LoadedModule &module, QString *error)
                 .arg(shown);
         return false;
     }
+    // The runtime's paths are UTF-8 (wide on Windows, where the ANSI code page
+    // cannot spell every name), the file system's bytes elsewhere.
+#ifdef Q_OS_WIN
+    module.library = os::DynamicLibrary::open(file.toStdString());
+#else
     module.library = os::DynamicLibrary::open(QFile::encodeName(file).toStdString());
+#endif
     if (!module.library.isLoaded()) {
         *error = QStringLiteral("无法加载债券违约公告模块 %1：%2")
                      .arg(shown, QString::fromStdString(module.library.errorText()));

@@ -6,6 +6,21 @@ function(ym_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# A shared library's export macro: <TARGET>_EXPORT from <target>_export.h (ymrt:
+# YMRT_EXPORT in ymrt_export.h), on each of its public classes. It exports them from
+# the DLL that builds them and imports them into the programs and DLLs that use them.
+include(GenerateExportHeader)
+function(ym_export_header target)
+  string(TOUPPER ${target} upper)
+  string(TOLOWER ${target} lower)
+  generate_export_header(${target} BASE_NAME ${upper}
+                         EXPORT_FILE_NAME ${CMAKE_BINARY_DIR}/include/${lower}_export.h)
+  target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/include)
+  if(WIN32 AND NOT target STREQUAL "ymrt")
+    ym_windows_export_all(${target})
+  endif()
+endfunction()
+
 # A test binary of one layer: GoogleTest, discovered into CTest case by case.
 function(ym_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -8,8 +8,9 @@ set(CMAKE_C_COMPILER ${YM_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${YM_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${YM_MINGW_TRIPLE}-windres)
 
-# Headers and libraries of the target only; programs (the build tools) of the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${YM_MINGW_TRIPLE})
+# Headers and libraries of the target only (MinGW-w64's own and those a caller adds,
+# as the cache of scripts/windows-deps.sh); programs (the build tools) of the host.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${YM_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -49,11 +49,13 @@ extern "C" {
 // the application object; the host shows it and decides its lifetime. `text` and
 // `value` are accepted and ignored; when `result` is not null, 0 is written there.
 // Null when the module could not start (the reason has been shown).
-QWidget *YMDOVARN_CALL Showdovarn(const char16_t *text, std::int32_t value, std::int32_t *result);
+Q_DECL_EXPORT QWidget *YMDOVARN_CALL Showdovarn(const char16_t *text, std::int32_t value,
+                                                std::int32_t *result);
 
 // The announcement list alone, owned and parented by `container` and filling it,
 // fed by the callback. It loads nothing until asked to refresh. Null when the
 // module could not start (the reason has been shown).
-QWidget *YMDOVARN_CALL SHOW_Showdovarn_List(QWidget *container, std::int32_t ywlb,
-                                            TParamCallbackFunc callback, void *object);
+Q_DECL_EXPORT QWidget *YMDOVARN_CALL SHOW_Showdovarn_List(QWidget *container, std::int32_t ywlb,
+                                                          TParamCallbackFunc callback,
+                                                          void *object);
 }

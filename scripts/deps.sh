@@ -14,9 +14,13 @@ if [[ "${1:-}" == "--tests" ]]; then
   tests=true
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format
              python3-openpyxl poppler-utils postgresql libexpat1-dev openssl)
-  # The Windows build of the runtime and its tests under Wine; dpkg-dev unpacks the
-  # pugixml source package the cross build compiles.
-  packages+=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev locales)
+  # The Windows build and its tests under Wine: dpkg-dev unpacks the source packages
+  # that scripts/windows-deps.sh cross-compiles (tcl generates SQLite's amalgamation,
+  # libz-mingw-w64-dev is zlib for Windows); Xvfb, openbox and xdotool open and close
+  # the Windows program's window; nsis and zip make the installer and the portable zip;
+  # DejaVu Sans joins the Chinese fonts in the Wine prefix for Latin text.
+  packages+=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev locales tcl libz-mingw-w64-dev
+             xvfb openbox xdotool nsis zip fonts-dejavu-core)
 fi
 
 sudo=()

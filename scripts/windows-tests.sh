@@ -1,41 +1,73 @@
 #!/usr/bin/env bash
-# The Windows part of the test suite: cross-compiles ymrt, its tests and the rowset
-# tool with MinGW-w64 (preset "windows") and runs the tests under Wine. A build
-# failure or a failing test fails; only a Wine that cannot start skips the run, with
-# a line that says so.
+# The Windows part of the test suite. Cross-compiles every layer, the tools and the
+# tests with MinGW-w64 (preset "windows", on Qt and the C libraries that
+# scripts/windows-deps.sh builds into its cache when they are missing) and runs, under
+# Wine on a Chinese system (LANG=zh_CN.UTF-8) in a fresh Wine prefix:
+#   - the whole CTest suite of the Windows build;
+#   - dovarn-host.exe on a fresh database: its window's screenshot, an export and a
+#     printed PDF, read back here on the Linux side (openpyxl, pdftotext);
+#   - dovarn-host.exe with the windows platform plug-in in Xvfb, opened and closed;
+#   - the installer (scripts/windows-package.sh): a silent install into a prefix of its
+#     own, the installed program's checks, a silent uninstall.
+# A build failure or a failing check fails; only a Wine that cannot start skips the
+# run, with a line that says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo=$PWD
 
 scripts/deps.sh --tests
-
-# pugixml for Windows is compiled from Debian's source package.
-src=build/windows-src/pugixml
-if [[ ! -f "$src/src/pugixml.cpp" ]]; then
-  mkdir -p build/windows-src
-  fetch=$(mktemp -d build/windows-src/fetch.XXXXXX)
-  (cd "$fetch" && apt-get source -qq pugixml >/dev/null)
-  rm -rf "$src"
-  mv "$fetch"/pugixml-*/ "$src"
-  rm -rf "$fetch"
-fi
+scripts/windows-deps.sh >/dev/null
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
+bin=$repo/build/windows/bin
 
-# The test preset's Wine settings, for the start check and the clean-up. The tests
-# run on a Chinese system, as the users' is: the system's own texts come in Chinese.
-export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The test preset's Wine settings. A fresh prefix for every run: nothing a former run
+# left (registry, files) counts. The tests run on a Chinese system, as the users'
+# is: the system's own texts come in Chinese, the ANSI code page is 936.
+export WINEPREFIX="$repo/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=zh_CN.UTF-8
+rm -rf "$WINEPREFIX"
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # Wine's server keeps its socket in a folder under TMPDIR: a short one of this run,
 # removed with the server at the end.
 TMPDIR=$(mktemp -d /tmp/ymwine.XXXXXX)
 export TMPDIR
-trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$TMPDIR"' EXIT
+bridge=""
+cleanup() {
+  [[ -z "$bridge" ]] || kill "$bridge" 2>/dev/null || true
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$TMPDIR"
+}
+trap cleanup EXIT
 
 if ! reason=$(timeout 300 "$wine" cmd.exe /c exit 0 2>&1); then
   echo "SKIPPED: the Windows tests did not run, Wine cannot start: ${reason:-no output}" >&2
   exit 0
 fi
+# A Chinese font for the prefix, so that windows, screenshots and PDFs show Chinese:
+# Noto Sans CJK, and Droid Sans Fallback, whose character map gives each glyph one
+# code point (what the reports print in).
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
+  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf \
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
+"$wineserver" -w
+
+# The tests read back their workbooks and PDFs with Linux programs, through the
+# bridge (tests/support/readback.h); Wine's drive Z: is the Linux root.
+readback=$TMPDIR/readback
+mkdir -p "$readback"
+scripts/windows-readback.py "$readback" "$WINEPREFIX" "$repo" &
+bridge=$!
+export YM_READBACK_DIR="Z:${readback//\//\\}"
 ctest --preset windows
+
+scripts/windows-host-checks.sh "$bin"
+
+# The installer: made, installed silently into a prefix of its own, run, uninstalled.
+made=$(scripts/windows-package.sh)
+setup=${made%%$'\n'*}
+scripts/windows-install-checks.sh "$setup"

@@ -17,6 +17,13 @@ namespace ym::app {
 
 namespace {
 
+// The module's file as the system names it (os::DynamicLibrary::fileName).
+#ifdef _WIN32
+#define YM_MODULE_FILE "ymDovarn.dll"
+#else
+#define YM_MODULE_FILE "libymDovarn.so"
+#endif
+
 const char *const kConnectionOptions =
     "连接：\n"
     "  --database FILE   内嵌数据库文件（默认：用户数据文件夹中的数据库；新文件会创建并\n"
@@ -37,7 +44,7 @@ const char *const kReportDetails =
 
 constexpr HostCommand kCommands[] = {
     {"", "[连接] [--module FILE] [--screenshot FILE] [--maximized]", "打开债券违约公告窗口",
-     "  --module FILE      模块库（默认：程序旁的 libymDovarn.so）\n"
+     "  --module FILE      模块库（默认：程序旁的 " YM_MODULE_FILE "）\n"
      "  --screenshot FILE  窗口加载完成后保存为 PNG 图片并退出\n"
      "  --maximized        最大化打开窗口\n",
      true, &runHost},

@@ -22,6 +22,8 @@
 // letters) the first whose caption holds them as pinyin initials (hxxf for 华夏幸福); letter case
 // is ignored. Keys typed in quick succession make one text.
 
+#include <ymlib_export.h>
+
 #include "host/lib/notifyevent.h"
 
 #include <QColor>
@@ -29,7 +31,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-class TymCustomComboBox : public QComboBox
+class YMLIB_EXPORT TymCustomComboBox : public QComboBox
 {
     Q_OBJECT
     // Published for forms that switch controls to view mode by property name.
@@ -91,7 +93,7 @@ private:
     bool m_readOnly = false;
 };
 
-class TymComboBoxValue : public TymCustomComboBox
+class YMLIB_EXPORT TymComboBoxValue : public TymCustomComboBox
 {
     Q_OBJECT
 public:

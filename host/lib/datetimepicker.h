@@ -24,6 +24,8 @@
 // TymfDateTimePicker is the picker forms place; TymfMonthCalendar a month calendar
 // with the same value setter.
 
+#include <ymlib_export.h>
+
 #include "host/lib/notifyevent.h"
 #include "platform/rtl/variant.h"
 
@@ -36,7 +38,7 @@
 class QCheckBox;
 class QDateTimeEdit;
 
-class TymfCommonCalendar : public QWidget
+class YMLIB_EXPORT TymfCommonCalendar : public QWidget
 {
     Q_OBJECT
     // Published for forms that switch controls to view mode by property name.
@@ -108,14 +110,14 @@ private:
     QTimer m_pendingReport;
 };
 
-class TymfDateTimePicker final : public TymfCommonCalendar
+class YMLIB_EXPORT TymfDateTimePicker final : public TymfCommonCalendar
 {
     Q_OBJECT
 public:
     using TymfCommonCalendar::TymfCommonCalendar;
 };
 
-class TymfMonthCalendar final : public QCalendarWidget
+class YMLIB_EXPORT TymfMonthCalendar final : public QCalendarWidget
 {
     Q_OBJECT
 public:

@@ -8,9 +8,66 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
 #include <stdexcept>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
+
+// GB18030, the code page of older hosts. Qt converts it through ICU; where Qt has
+// no ICU (the Windows build), Windows converts it: code page 54936, or GBK (936), of
+// which GB18030 is a superset, on a system without it (Wine).
+#ifdef Q_OS_WIN
+UINT legacyCodePage()
+{
+    return IsValidCodePage(54936) ? 54936 : 936;
+}
+
+std::optional<QString> fromLegacyCodePage(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    const UINT codePage = legacyCodePage();
+    const int size = int(bytes.size());
+    const int length = MultiByteToWideChar(codePage, 0, bytes.constData(), size, nullptr, 0);
+    if (length <= 0)
+        return std::nullopt;
+    QString text(length, Qt::Uninitialized);
+    MultiByteToWideChar(codePage, 0, bytes.constData(), size,
+                        reinterpret_cast<wchar_t *>(text.data()), length);
+    return text;
+}
+
+QByteArray toLegacyCodePage(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const UINT codePage = legacyCodePage();
+    const auto *wide = reinterpret_cast<const wchar_t *>(text.constData());
+    const int size = int(text.size());
+    const int length = WideCharToMultiByte(codePage, 0, wide, size, nullptr, 0, nullptr, nullptr);
+    QByteArray bytes(qMax(length, 0), Qt::Uninitialized);
+    WideCharToMultiByte(codePage, 0, wide, size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+#else
+std::optional<QString> fromLegacyCodePage(const QByteArray &bytes)
+{
+    QStringDecoder gb18030("GB18030");
+    if (!gb18030.isValid())
+        return std::nullopt;
+    return gb18030.decode(bytes);
+}
+
+QByteArray toLegacyCodePage(const QString &text)
+{
+    QStringEncoder gb18030("GB18030");
+    return gb18030.encode(text);
+}
+#endif
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -46,9 +103,8 @@ TymIniFile::TymIniFile(QString fileName)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = utf8.decode(bytes);
         if (utf8.hasError()) {
-            QStringDecoder gb18030("GB18030");
-            if (gb18030.isValid()) {
-                text = gb18030.decode(bytes);
+            if (const std::optional<QString> legacy = fromLegacyCodePage(bytes)) {
+                text = *legacy;
                 m_legacyEncoding = true;
             }
         }
@@ -231,8 +287,7 @@ void TymIniFile::save() const
     }
     QByteArray bytes;
     if (m_legacyEncoding) {
-        QStringEncoder gb18030("GB18030");
-        bytes = gb18030.encode(text);
+        bytes = toLegacyCodePage(text);
     } else {
         bytes = text.toUtf8();
     }

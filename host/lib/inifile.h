@@ -7,12 +7,14 @@
 // Writing rewrites only the line concerned, keeping comments, order, blank lines,
 // a byte-order mark and the file's line ends, and replaces the file atomically.
 
+#include <ymlib_export.h>
+
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-class TymIniFile final
+class YMLIB_EXPORT TymIniFile final
 {
 public:
     // Reads the file when it exists; a missing file reads as empty and is created

@@ -81,8 +81,7 @@ int showRealBox(const QString &text, const QString &caption, int flags)
 {
     const std::vector<ButtonSpec> buttons = buttonsFor(flags);
     if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
-                     text.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
         return buttons[defaultIndex(flags, buttons.size())].answer;
     }
 

@@ -10,6 +10,8 @@
 // real QMessageBox for every call while it is set. Tests answer boxes through it
 // and record each text, caption and flags shown.
 
+#include <ymlib_export.h>
+
 #include <QString>
 
 #include <functional>
@@ -60,7 +62,7 @@ using MsgBoxPresenter = std::function<int(const QString &text, const QString &ca
 MsgBoxPresenter SetMsgBoxPresenter(MsgBoxPresenter presenter);
 
 // Installs a presenter for one scope and puts the previous one back at its end.
-class ScopedMsgBoxPresenter final
+class YMLIB_EXPORT ScopedMsgBoxPresenter final
 {
 public:
     explicit ScopedMsgBoxPresenter(MsgBoxPresenter presenter)

@@ -4,12 +4,14 @@
 // compared with the variant's key equality: numbers by value, texts exactly, Null
 // equal to Null and arrays (compound keys) element by element.
 
+#include <ymlib_export.h>
+
 #include "platform/rtl/variant.h"
 
 #include <cstddef>
 #include <vector>
 
-class TVariantList final
+class YMLIB_EXPORT TVariantList final
 {
 public:
     void Add(ym::Variant value) { m_items.push_back(std::move(value)); }

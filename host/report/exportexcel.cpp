@@ -170,7 +170,13 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
         return result;
     }
 
+    // libxlsxwriter takes UTF-8 names on Windows (it opens them through the wide API),
+    // the file system's bytes elsewhere.
+#ifdef Q_OS_WIN
+    const QByteArray tempName = temp.path().toUtf8();
+#else
     const QByteArray tempName = QFile::encodeName(temp.path());
+#endif
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(

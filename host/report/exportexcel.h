@@ -19,6 +19,8 @@
 // half-written there (an earlier file of that name stays as it was). Long exports
 // show a progress window with a cancel button.
 
+#include <ymtblib_export.h>
+
 #include "host/report/reportaction.h"
 
 #include <QString>
@@ -64,7 +66,7 @@ ExportResult WriteXlsx(const GridCells &cells, const QString &path, const QStrin
                        const QString &sheetName, const QString &headLine = {},
                        const ExportProgress &progress = {}, const SheetExtras &extras = {});
 
-class TRepExportExcel : public TRepAction
+class YMTBLIB_EXPORT TRepExportExcel : public TRepAction
 {
     Q_OBJECT
 

@@ -11,6 +11,8 @@
 // read through the grid's own cell handlers and hold text only; check-box
 // columns without a field (the multi-select ticks) are left out.
 
+#include <ymtblib_export.h>
+
 #include <QString>
 
 #include "platform/ado/recordset.h"
@@ -61,7 +63,7 @@ struct CellValue
     const std::string *text = nullptr;
 };
 
-class GridCells final
+class YMTBLIB_EXPORT GridCells final
 {
 public:
     // The grid's visible columns and rows: with shownRowsOnly the rows of the grid's

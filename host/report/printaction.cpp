@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -293,10 +294,14 @@ QFont ReportFont(const QFont &gridFont)
                                                      : 9.0;
     font.setPointSizeF(std::max(points, MinReportPointSize));
 
+    // The family must be installed itself, not stand in for another: QFontInfo names
+    // the family the font matched (QRawFont::familyName() would, but Qt's Windows
+    // font engines leave the family list it reads empty).
     auto suitable = [](const QString &family) {
-        const QRawFont raw = QRawFont::fromFont(QFont(family), QFontDatabase::SimplifiedChinese);
-        return raw.isValid() && raw.familyName() == family && raw.supportsCharacter(0x65E5) &&
-               !FamilyAliasesRadicals(family);
+        const QFont font(family);
+        const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+        return raw.isValid() && QFontInfo(font).family() == family &&
+               raw.supportsCharacter(0x65E5) && !FamilyAliasesRadicals(family);
     };
     QStringList candidates = gridFont.families();
     if (candidates.isEmpty())

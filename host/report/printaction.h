@@ -17,6 +17,8 @@
 // through ReportFont(), whose Chinese glyphs each have one character, so a PDF's
 // text reads back as the characters printed (see ReportFont).
 
+#include <ymtblib_export.h>
+
 #include "host/report/reportaction.h"
 
 #include <QDate>
@@ -59,7 +61,7 @@ bool FamilyAliasesRadicals(const QString &family);
 // The line under a list report's title: "市场：… 违约日期：… 至 …".
 QString ListHeadLine(const QString &market, const QDate &from, const QDate &to);
 
-class GridReport final
+class YMTBLIB_EXPORT GridReport final
 {
 public:
     GridReport(const GridCells &cells, QString title, const QFont &gridFont, QString headLine = {},
@@ -137,7 +139,7 @@ std::vector<QImage> RenderGridPages(const GridCells &cells, const QString &title
                                     const QSize &pageSize, double dpi,
                                     const QString &headLine = {});
 
-class TRepPrintAction : public TRepAction
+class YMTBLIB_EXPORT TRepPrintAction : public TRepAction
 {
     Q_OBJECT
 

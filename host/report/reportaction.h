@@ -4,6 +4,8 @@
 // the owner's report action list with a source, the grid or the list frame whose
 // grid is reported, and a title.
 
+#include <ymtblib_export.h>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,7 +18,7 @@ class TDBGridEh;
 
 namespace ym::report {
 
-class TRepAction : public ui::TAction
+class YMTBLIB_EXPORT TRepAction : public ui::TAction
 {
     Q_OBJECT
 

@@ -8,6 +8,8 @@
 // A function left empty in the installed presenter keeps the real behaviour for
 // that step.
 
+#include <ymtblib_export.h>
+
 #include <QString>
 
 #include <functional>
@@ -41,7 +43,7 @@ void OpenReportFile(const QString &path);
 int RunReportDialog(QDialog &dialog);
 
 // Installs a presenter for one scope and puts the previous one back at its end.
-class ScopedReportPresenter final
+class YMTBLIB_EXPORT ScopedReportPresenter final
 {
 public:
     explicit ScopedReportPresenter(ReportPresenter presenter)

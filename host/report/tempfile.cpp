@@ -43,8 +43,10 @@ bool TempFile::commit(const QString &target, QString *error)
 {
     // rename() replaces a link at the target itself, never the file it points at.
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(m_path).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
+    // Wide paths: on Windows a narrow one goes through the ANSI code page and loses
+    // what it cannot spell.
+    std::filesystem::rename(std::filesystem::path(m_path.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
     if (ec) {
         *error = QString::fromLocal8Bit(ec.message().c_str());
         return false;

@@ -4,6 +4,8 @@
 // the default connection), removed again when the Connection goes. Also the few
 // places where SQLite and PostgreSQL need different statements.
 
+#include <ymserver_export.h>
+
 #include "host/server/server.h"
 #include "platform/os/fileidentity.h"
 
@@ -27,7 +29,8 @@ enum class Dialect { SQLite, PostgreSQL };
 // Stops the statement a connection runs, from any thread: PostgreSQL cancels it on the
 // server (the statement then fails with query_canceled), SQLite interrupts it. A
 // request while nothing runs does nothing.
-class StatementCanceller final : public std::enable_shared_from_this<StatementCanceller>
+class YMSERVER_EXPORT StatementCanceller final
+    : public std::enable_shared_from_this<StatementCanceller>
 {
 public:
     StatementCanceller(pg_cancel *pg, int socket, sqlite3 *sqlite);
@@ -52,7 +55,7 @@ private:
     bool m_sending = false;
 };
 
-class Connection final
+class YMSERVER_EXPORT Connection final
 {
 public:
     // Null with the reason in *error. SQLite: creates the file's folder, WAL mode,
@@ -131,7 +134,7 @@ bool isUniqueViolation(const QSqlError &error, Dialect dialect);
 // One transaction, rolled back unless committed. A writing transaction on SQLite
 // takes the write lock at once (BEGIN IMMEDIATE), so two writers wait for each
 // other instead of failing half-way.
-class Transaction final
+class YMSERVER_EXPORT Transaction final
 {
 public:
     enum class Kind { Read, Write };

@@ -4,13 +4,15 @@
 // Thrown inside a method and caught by Server::call, which rolls the call's
 // transaction back and answers both.
 
+#include <ymserver_export.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace ym::server {
 
-class MethodError final : public std::runtime_error
+class YMSERVER_EXPORT MethodError final : public std::runtime_error
 {
 public:
     MethodError(std::int32_t status, const std::string &text)

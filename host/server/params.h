@@ -6,6 +6,8 @@
 // naming both when the attribute is missing or its value is unreadable or out of
 // range.
 
+#include <ymserver_export.h>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/decimal.h"
 
@@ -26,7 +28,7 @@ struct Field
     const char *caption;
 };
 
-class ParamDocument final
+class YMSERVER_EXPORT ParamDocument final
 {
 public:
     explicit ParamDocument(std::string_view xml);

@@ -8,6 +8,7 @@
 #include "host/server/migrations.h"
 #include "host/server/writecheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -284,8 +285,15 @@ std::unique_ptr<Server> Server::open(const ServerConfig &config, QString *error)
 
 QString Server::defaultSqlitePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/dovarn/dovarn.sqlite");
+#ifdef Q_OS_WIN
+    // A Windows user's data lives in the roaming profile, %APPDATA%.
+    QString base = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+    return base + QStringLiteral("/dovarn/dovarn.sqlite");
 }
 
 void Server::setCurrentUser(const QString &user)

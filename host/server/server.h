@@ -35,6 +35,8 @@
 // answers which it was (applied: the write's own answer; not applied: a failure
 // saying to save again).
 
+#include <ymserver_export.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -97,7 +99,7 @@ inline constexpr const char *Lost = "与服务器的连接已断开，正在重�
 inline constexpr const char *Restored = "已重新连接";
 } // namespace ConnectionText
 
-class Server final
+class YMSERVER_EXPORT Server final
 {
 public:
     // Opens the database. SQLite: brings its schema up to date and, when the schema

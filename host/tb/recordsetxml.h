@@ -2,6 +2,8 @@
 
 // Record sets from business-method answers, and reading their fields.
 
+#include <ymtblib_export.h>
+
 #include "platform/ado/recordset.h"
 #include "platform/rtl/variant.h"
 
@@ -18,7 +20,7 @@ ym::ado::RecordSetPtr XmlToRecordSet(const QString &xml, std::string *error = nu
 // From a business method's result: its text; null for a result that holds none.
 ym::ado::RecordSetPtr XmlToRecordSet(const ym::Variant &result, std::string *error = nullptr);
 
-class TpsADOData final
+class YMTBLIB_EXPORT TpsADOData final
 {
 public:
     // The field's value at the record set's current record; Null when the field is

@@ -5,6 +5,8 @@
 // it returns, so it is on screen before the work starts; called while the window
 // is up it changes the text. Without a QApplication both calls do nothing.
 
+#include <ymtblib_export.h>
+
 #include <QString>
 
 class QWidget;
@@ -15,7 +17,7 @@ void CloseWaitForm();
 QWidget *WaitForm();
 
 // Shows the waiting window for one scope and closes it on every way out.
-class WaitFormScope final
+class YMTBLIB_EXPORT WaitFormScope final
 {
 public:
     explicit WaitFormScope(const QString &text) { ShowWaitForm(text); }

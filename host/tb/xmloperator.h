@@ -4,6 +4,8 @@
 // serialized text read back. Values are written as attribute text, so quotes,
 // ampersands and angle brackets in them are always escaped.
 
+#include <ymtblib_export.h>
+
 #include "platform/rtl/variant.h"
 
 #include <QString>
@@ -16,7 +18,7 @@
 #include <vector>
 
 // A text that is not a well-formed document with a root element.
-class XmlDocumentError : public std::runtime_error
+class YMTBLIB_EXPORT XmlDocumentError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
@@ -32,7 +34,7 @@ inline ym::Variant GetVarValue(const QString &value)
     return ym::Variant(value.toStdString());
 }
 
-class TXMLOperator final
+class YMTBLIB_EXPORT TXMLOperator final
 {
 public:
     // Raises XmlDocumentError naming the position and the problem.

@@ -5,6 +5,8 @@
 // column of a byte offset for error messages. The server's parameter documents are
 // read with the same pieces.
 
+#include <ymrt_export.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -55,26 +57,26 @@ inline std::size_t utf8CharLength(const char *p, const char *end)
 
 // The code point a numeric character reference's text ("#65", "#x41") names,
 // whatever it is (at most 8 digits); nullopt when the text is no such reference.
-std::optional<char32_t> numericReference(std::string_view ref);
+YMRT_EXPORT std::optional<char32_t> numericReference(std::string_view ref);
 
 // The character that a reference's text between '&' and ';' stands for: the five
 // predefined entities and decimal or hexadecimal character references. nullopt for
 // anything else (undefined entities, &#0;, surrogates, U+FFFE, U+FFFF, above
 // U+10FFFF). References to the other control characters are taken: the rowset
 // writer writes stored control characters that way.
-std::optional<char32_t> referencedChar(std::string_view ref);
+YMRT_EXPORT std::optional<char32_t> referencedChar(std::string_view ref);
 
 // The message for a control character other than tab, line feed and carriage
 // return, which XML does not allow.
-std::string forbiddenControlMessage(char c);
+YMRT_EXPORT std::string forbiddenControlMessage(char c);
 // The message for a reference (the text between '&' and ';') that names nothing XML
 // allows.
-std::string undefinedReferenceMessage(std::string_view ref);
+YMRT_EXPORT std::string undefinedReferenceMessage(std::string_view ref);
 
 // Writes the UTF-8 form of `c` at `out` and answers the end.
-char *putUtf8(char *out, char32_t c);
+YMRT_EXPORT char *putUtf8(char *out, char32_t c);
 // Appends the UTF-8 form of `c`.
-void appendUtf8(std::string &out, char32_t c);
+YMRT_EXPORT void appendUtf8(std::string &out, char32_t c);
 
 // The first fault at character level in `text`: a byte that starts no valid UTF-8
 // sequence, a character XML does not allow, or a reference that is undefined or
@@ -85,7 +87,7 @@ struct TextFault
     std::size_t offset; // in `text`
     std::string message;
 };
-std::optional<TextFault> findTextFault(std::string_view text);
+YMRT_EXPORT std::optional<TextFault> findTextFault(std::string_view text);
 
 // 1-based line and column (in characters) of a byte offset.
 struct TextPlace
@@ -93,6 +95,6 @@ struct TextPlace
     std::size_t line = 0; // 0: unknown
     std::size_t column = 0;
 };
-TextPlace placeOf(std::string_view text, std::size_t offset);
+YMRT_EXPORT TextPlace placeOf(std::string_view text, std::size_t offset);
 
 } // namespace ym::ado::detail

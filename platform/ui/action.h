@@ -18,6 +18,8 @@
 // to the front of that order, so it has the first say when several frames of one
 // window use the same keys.
 
+#include <ymplatform_export.h>
+
 #include <QAction>
 #include <QKeySequence>
 #include <QList>
@@ -32,7 +34,7 @@ namespace ym::ui {
 
 class TActionList;
 
-class TAction : public QAction
+class YMPLATFORM_EXPORT TAction : public QAction
 {
     Q_OBJECT
 
@@ -91,7 +93,7 @@ private:
 QString GetShortHint(const QString &hint);
 QString GetLongHint(const QString &hint);
 
-class TActionList : public QObject
+class YMPLATFORM_EXPORT TActionList : public QObject
 {
     Q_OBJECT
 
@@ -124,7 +126,7 @@ private:
 // The action lists of one window, in the order in which they get shortcut keys: the
 // window's own and those of the frames inside it. Lists created inside the window are
 // appended as they are found; lists that went away or left the window drop out.
-class FormActionLists : public QObject
+class YMPLATFORM_EXPORT FormActionLists : public QObject
 {
     Q_OBJECT
 

@@ -14,6 +14,8 @@
 // (ActiveRecordScope): fields, RecNo and Bookmark read it, and the cursor does not
 // move.
 
+#include <ymplatform_export.h>
+
 #include "platform/ado/recordset.h"
 #include "platform/ui/field.h"
 
@@ -39,13 +41,13 @@ using TBookmark = std::optional<ado::Bookmark>;
 
 // Raised for a request the data set cannot serve: a closed or empty data set, an
 // unknown field name.
-class EDatabaseError : public std::runtime_error
+class YMPLATFORM_EXPORT EDatabaseError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TADODataSet : public QObject
+class YMPLATFORM_EXPORT TADODataSet : public QObject
 {
     Q_OBJECT
 
@@ -209,7 +211,7 @@ private:
 
 // A data set's bound controls held back for one scope (DisableControls) and told once
 // on every way out; a data set gone by then is left alone. A null data set is allowed.
-class ControlsDisabledScope final
+class YMPLATFORM_EXPORT ControlsDisabledScope final
 {
 public:
     explicit ControlsDisabledScope(TADODataSet *dataSet)

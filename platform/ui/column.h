@@ -5,6 +5,8 @@
 // unbound column whose content the grid's handlers paint. A column with a key list
 // shows, for a stored value equal to the i-th key, the i-th text of its pick list.
 
+#include <ymplatform_export.h>
+
 #include "platform/ui/cellparams.h"
 
 #include <QHash>
@@ -21,7 +23,7 @@ class TField;
 
 enum class TSortMarker { None, Ascending, Descending };
 
-class TColumnEh
+class YMPLATFORM_EXPORT TColumnEh
 {
 public:
     using CellParamsHandler =

@@ -13,6 +13,8 @@
 // pick list, each distinct code measured once; numbers in a fixed format by the
 // texts of their largest and smallest value); nothing is measured while painting.
 
+#include <ymplatform_export.h>
+
 #include <QFont>
 
 #include <string>
@@ -23,7 +25,7 @@ namespace ym::ui {
 class TColumnEh;
 class TDBGridEh;
 
-class ColumnFitter final
+class YMPLATFORM_EXPORT ColumnFitter final
 {
 public:
     static constexpr int MaxFitChars = 40;

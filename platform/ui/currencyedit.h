@@ -17,6 +17,8 @@
 // raised to the bound when the box loses the focus. Value() is always within the
 // bounds.
 
+#include <ymplatform_export.h>
+
 #include "platform/rtl/decimal.h"
 #include "platform/rtl/numberformat.h"
 
@@ -26,7 +28,7 @@
 
 namespace ym::ui {
 
-class TCurrencyEdit : public QLineEdit
+class YMPLATFORM_EXPORT TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
     // Looked up by name at run time by the dialogs' read-only view mode.

@@ -4,6 +4,8 @@
 // binds to a data source, so that the data set behind it can be exchanged (a reload
 // that hands back another data set) without rebinding the grid.
 
+#include <ymplatform_export.h>
+
 #include <QObject>
 #include <QPointer>
 
@@ -15,7 +17,7 @@ namespace ym::ui {
 class TADODataSet;
 class TField;
 
-class TDataSource : public QObject
+class YMPLATFORM_EXPORT TDataSource : public QObject
 {
     Q_OBJECT
 

@@ -19,6 +19,8 @@
 // and cell geometry map that strip to the frozen columns. (A second table view laid
 // over the edge would keep a second row header of its own, rebuilt on every reset.)
 
+#include <ymplatform_export.h>
+
 #include "platform/ui/cellparams.h"
 #include "platform/ui/column.h"
 #include "platform/ui/datasource.h"
@@ -80,7 +82,7 @@ struct TGridCoord
     friend bool operator==(const TGridCoord &, const TGridCoord &) = default;
 };
 
-class TDBGridEh : public QTableView
+class YMPLATFORM_EXPORT TDBGridEh : public QTableView
 {
     Q_OBJECT
 

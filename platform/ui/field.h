@@ -3,6 +3,8 @@
 // The fields of a data set: typed access to one column of the record set behind it,
 // at the data set's current record, with the display format the grid shows.
 
+#include <ymplatform_export.h>
+
 #include "platform/ado/recordset.h"
 #include "platform/rtl/variant.h"
 
@@ -61,7 +63,7 @@ struct TFieldDef
 // BCD fields hold their value as a currency-like number: four decimals at most.
 inline constexpr int kBcdMaxScale = 4;
 
-class TField
+class YMPLATFORM_EXPORT TField
 {
 public:
     TField(TADODataSet *dataSet, const TFieldDef &def);

@@ -3,6 +3,8 @@
 // The inner parts of TDBGridEh: its model, cell painter, and title and indicator
 // headers. Only dbgrideh.cpp uses them.
 
+#include <ymplatform_export.h>
+
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QFontMetrics>
@@ -18,7 +20,7 @@ namespace ym::ui::detail {
 // The grid's model: rows are the data set's current view, columns the grid's
 // columns. It holds no data; the row count is the one of the last reset, so that a
 // data set changing behind disabled controls is read within its live bounds only.
-class GridModel final : public QAbstractTableModel
+class YMPLATFORM_EXPORT GridModel final : public QAbstractTableModel
 {
 public:
     explicit GridModel(TDBGridEh *grid);
@@ -38,7 +40,7 @@ private:
 };
 
 // Paints every data cell through the grid (the grid owns the cell rules).
-class GridDelegate final : public QAbstractItemDelegate
+class YMPLATFORM_EXPORT GridDelegate final : public QAbstractItemDelegate
 {
 public:
     explicit GridDelegate(TDBGridEh *grid);
@@ -52,7 +54,7 @@ private:
 
 // Column titles: caption, title alignment, a sort marker on the right, drawn raised
 // while titles are buttons.
-class TitleHeader final : public QHeaderView
+class YMPLATFORM_EXPORT TitleHeader final : public QHeaderView
 {
 public:
     explicit TitleHeader(TDBGridEh *grid, QWidget *parent);
@@ -76,7 +78,7 @@ void detachTitleSelection(QTableView &view);
 
 // The row indicator: a narrow fixed column with a marker on the current row. Every
 // row has the same height; nothing is measured.
-class IndicatorHeader final : public QHeaderView
+class YMPLATFORM_EXPORT IndicatorHeader final : public QHeaderView
 {
 public:
     explicit IndicatorHeader(TDBGridEh *grid, QWidget *parent);

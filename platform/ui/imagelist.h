@@ -4,6 +4,8 @@
 // tool bars, menus and trees name them (an action's image index). It owns no
 // widget; whoever shows a picture asks for it by index.
 
+#include <ymplatform_export.h>
+
 #include <QIcon>
 #include <QObject>
 #include <QSize>
@@ -12,7 +14,7 @@
 
 namespace ym::ui {
 
-class TImageList final : public QObject
+class YMPLATFORM_EXPORT TImageList final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Width READ Width)

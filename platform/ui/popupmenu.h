@@ -9,6 +9,8 @@
 // A check mark is only ever changed by code: a click does not toggle it, so a click
 // handler reads the state the user saw.
 
+#include <ymplatform_export.h>
+
 #include "platform/ui/action.h"
 
 #include <QAction>
@@ -23,7 +25,7 @@ namespace ym::ui {
 
 class TPopupMenu;
 
-class TMenuItem : public QAction
+class YMPLATFORM_EXPORT TMenuItem : public QAction
 {
     Q_OBJECT
 
@@ -91,7 +93,7 @@ private:
     std::vector<TMenuItem *> m_items;
 };
 
-class TPopupMenu : public QMenu
+class YMPLATFORM_EXPORT TPopupMenu : public QMenu
 {
     Q_OBJECT
 

@@ -4,6 +4,8 @@
 // few thousand texts (names, dates, amounts) again and again, and measuring a text
 // shapes it, which costs as much as drawing it.
 
+#include <ymplatform_export.h>
+
 #include "platform/ui/cellparams.h"
 
 #include <QFont>
@@ -14,7 +16,7 @@ class QPainter;
 
 namespace ym::ui {
 
-class TextWidthCache final
+class YMPLATFORM_EXPORT TextWidthCache final
 {
 public:
     // What fitCellText answers for the painter's font, measured once per text; a

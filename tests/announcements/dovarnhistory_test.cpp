@@ -3,6 +3,7 @@
 // dialog's export is read back with openpyxl.
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +25,7 @@
 #include "platform/ui/field.h"
 #include "tests/announcements/listfixture.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/readback.h"
 #include "tests/support/serverfixture.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +152,8 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     QTRY_COMPARE(driver.ran(), 1);
     // The one message is the finished export's, which says where the file is.
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].text.contains(path)) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QDir::toNativeSeparators(path)))
+        << boxes.shown[0].text.toStdString();
     if (qEnvironmentVariableIsSet("YM_KEEP_SCREENSHOT"))
         QFile::copy(dir.filePath(QStringLiteral("history.png")),
                     qEnvironmentVariable("YM_KEEP_SCREENSHOT"));
@@ -165,13 +168,12 @@ TEST_F(DovarnHistoryTest, DialogShowsTheRowsChangesAndExportsThem)
     EXPECT_TRUE(proposed.contains(QStringLiteral("/修改记录_"))) << proposed.toStdString();
     ASSERT_EQ(server.callsOf("ymDovarn_History").size(), 1u);
 
-    QProcess python;
-    python.start(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonArray sheet = QJsonDocument::fromJson(python.readAllStandardOutput())
-                                 .object()[QStringLiteral("rows")]
-                                 .toArray();
+    const ym::testsupport::ReadBack python = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
+    ASSERT_TRUE(python.finished) << python.err.toStdString();
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QJsonArray sheet =
+        QJsonDocument::fromJson(python.out).object()[QStringLiteral("rows")].toArray();
     auto value = [&](int row, int column) {
         return sheet[row].toArray()[column].toObject()[QStringLiteral("v")].toString();
     };

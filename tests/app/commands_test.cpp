@@ -4,6 +4,7 @@
 #include "app/admincommand.h"
 #include "app/historycommand.h"
 #include "host/server/server.h"
+#include "tests/support/readback.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -41,13 +42,11 @@ template<typename Command> Outcome run(Command command, const QStringList &argum
 // The workbook's rows as openpyxl reads them: one list of cell values per row.
 QJsonArray readBack(const QString &path)
 {
-    QProcess python;
-    python.start(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput())
-        .object()[QStringLiteral("rows")]
-        .toArray();
+    const ym::testsupport::ReadBack python = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
+    EXPECT_TRUE(python.finished) << python.err.toStdString();
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
+    return QJsonDocument::fromJson(python.out).object()[QStringLiteral("rows")].toArray();
 }
 
 QString cell(const QJsonArray &rows, int row, int column)

@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "app/hostappearance.h"
+#include "app/hostmainwindow.h"
 #include "app/hostoptions.h"
 #include "app/useridentity.h"
+#include "platform/os/dynamiclibrary.h"
 #include "tests/support/offscreenscreen.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +125,22 @@ HostRun runHost(const QStringList &arguments, const QTemporaryDir &home,
 class HostRunTest : public testing::Test
 {
 protected:
-    QString file(const char *name) const { return home.filePath(QString::fromLatin1(name)); }
+#ifdef Q_OS_WIN
+    // Windows keeps the host's settings in the registry, which HOME does not move:
+    // each test starts from none (the Windows tests run in a Wine prefix of their own).
+    void SetUp() override
+    {
+        hostSettings().clear();
+    }
+#endif
+    static QSettings hostSettings()
+    {
+        return QSettings(ym::app::HostSettingsOrganization(), ym::app::HostSettingsApplication());
+    }
+    QString file(const char *name) const
+    {
+        return home.filePath(QString::fromLatin1(name));
+    }
     QTemporaryDir home;
 };
 
@@ -173,7 +191,12 @@ TEST_F(HostRunTest, TheNextRunOpensAsTheLastOneClosed)
     const HostRun first =
         runHost({"--database", file("dovarn.sqlite"), "--maximized"}, home, "window");
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+#ifdef Q_OS_WIN
+    // In the registry under the user's profile (HKEY_CURRENT_USER\Software\dovarn).
+    EXPECT_FALSE(hostSettings().allKeys().isEmpty());
+#else
     EXPECT_TRUE(QFile::exists(file("config/dovarn/dovarn-host.conf")));
+#endif
 
     // Without the option, the second run opens maximised from the settings: its
     // window is as large as the screen, not its design size.
@@ -195,13 +218,16 @@ TEST_F(HostRunTest, ListOnlyModeEmbedsTheList)
 
 TEST_F(HostRunTest, MissingModuleIsAClearMessage)
 {
-    const HostRun run = runHost({"--database", file("dovarn.sqlite"), "--module",
-                                 file("nowhere/libymDovarn.so"), "--screenshot", file("x.png")},
-                                home);
+    const QString missing = home.filePath(
+        "nowhere/" + QString::fromStdString(ym::os::DynamicLibrary::fileName("ymDovarn")));
+    const HostRun run = runHost(
+        {"--database", file("dovarn.sqlite"), "--module", missing, "--screenshot", file("x.png")},
+        home);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("找不到债券违约公告模块")))
         << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("nowhere/libymDovarn.so")));
+    EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(missing)) || run.err.contains(missing))
+        << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(file("x.png")));
 }
 

@@ -45,6 +45,11 @@ protected:
     {
         ASSERT_TRUE(settingsDir.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+#ifdef Q_OS_WIN
+        // There the native settings are the registry, which no path moves: each test
+        // starts from none (the Windows tests run in a Wine prefix of their own).
+        QSettings(HostSettingsOrganization(), HostSettingsApplication()).clear();
+#endif
         QString error;
         ASSERT_TRUE(LoadModule({}, module, &error)) << error.toStdString();
     }

@@ -22,7 +22,11 @@ namespace {
 
 TEST(HostLocale, ChineseUnderACLocale)
 {
+#ifndef Q_OS_WIN
+    // Windows takes the user's language from its settings, never from LANG: there the
+    // test checks the Chinese texts on whatever the system is.
     ASSERT_EQ(QLocale::system().language(), QLocale::C) << "the test runs under LANG=C";
+#endif
     ASSERT_TRUE(ym::app::InstallChineseLocale(*qApp))
         << "Qt's zh_CN translations are not installed (qt6-translations-l10n)";
     EXPECT_EQ(QLocale().name(), "zh_CN");
@@ -49,9 +53,9 @@ TEST(HostLocale, ChineseUnderACLocale)
 
 int main(int argc, char **argv)
 {
-    setenv("LANG", "C", 1);
-    setenv("LC_ALL", "C", 1);
-    unsetenv("LANGUAGE");
+    qputenv("LANG", "C");
+    qputenv("LC_ALL", "C");
+    qunsetenv("LANGUAGE");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

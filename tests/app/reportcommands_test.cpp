@@ -2,8 +2,10 @@
 // executable on a temporary database, the files read back with openpyxl and
 // pdftotext.
 
+#include "tests/support/readback.h"
 #include "tests/support/runprogram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,11 +59,13 @@ TEST_F(ReportCommandTest, ExportWritesTheListsWorkbook)
     const QString xlsx = path(QStringLiteral("list.xlsx"));
     const Ran r = host(QStringLiteral("export"), kRange + QStringList{xlsx});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(xlsx)) << r.out.toStdString(); // says where the file is
+    // Says where the file is, as the system writes paths.
+    EXPECT_TRUE(r.out.contains(QDir::toNativeSeparators(xlsx))) << r.out.toStdString();
 
-    const Ran read = run(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), xlsx});
+    const ym::testsupport::ReadBack read = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), xlsx});
     ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
-    const QJsonObject book = QJsonDocument::fromJson(read.out.toUtf8()).object();
+    const QJsonObject book = QJsonDocument::fromJson(read.out).object();
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     ASSERT_GT(rows.size(), 2);
     // The list's 24 columns in the list's order, frozen as the list freezes them.
@@ -158,13 +162,15 @@ TEST_F(ReportCommandTest, PrintWritesThePdfWithTheWindowsHead)
     const Ran r = host(QStringLiteral("print"), {"--market", "1", "--from", "2000-01-01", "--to",
                                                  "2099-12-31", "--pdf", pdf});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const Ran text = run(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", pdf, "-"});
-    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    EXPECT_TRUE(text.out.contains(QStringLiteral("债券违约公告")));
-    EXPECT_TRUE(text.out.contains(QStringLiteral("违约日期：2000-01-01 至 2099-12-31")))
-        << text.out.toStdString();
-    EXPECT_TRUE(text.out.contains(QStringLiteral("市场：")));
-    EXPECT_TRUE(text.out.contains(QStringLiteral("应付本息额")));
+    const ym::testsupport::ReadBack read =
+        ym::testsupport::RunReader(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", pdf, "-"});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const QString text = QString::fromUtf8(read.out);
+    EXPECT_TRUE(text.contains(QStringLiteral("债券违约公告")));
+    EXPECT_TRUE(text.contains(QStringLiteral("违约日期：2000-01-01 至 2099-12-31")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("市场：")));
+    EXPECT_TRUE(text.contains(QStringLiteral("应付本息额")));
 }
 
 TEST_F(ReportCommandTest, BadArgumentsAreRefusedWithAReason)

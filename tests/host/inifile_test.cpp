@@ -79,13 +79,12 @@ TEST_F(IniFile, MissingFileIsCreatedByTheFirstWrite)
 
 TEST_F(IniFile, OlderCodePageIsKept)
 {
-    QStringEncoder gb18030("GB18030");
-    const QByteArray bytes = gb18030.encode(QStringLiteral("[SysInfo]\n名称=债券违约公告\n"));
-    write(bytes);
+    // "[SysInfo]\n名称=债券违约公告\n" and "[SysInfo]\n名称=公告\n" in GB18030.
+    write("[SysInfo]\n\xC3\xFB\xB3\xC6=\xD5\xAE\xC8\xAF\xCE\xA5\xD4\xBC\xB9\xAB\xB8\xE6\n");
     TymIniFile ini(path);
     EXPECT_EQ(ini.ReadString("SysInfo", "名称", ""), "债券违约公告");
     ini.WriteString("SysInfo", "名称", "公告");
-    EXPECT_EQ(read(), QByteArray(gb18030.encode(QStringLiteral("[SysInfo]\n名称=公告\n"))));
+    EXPECT_EQ(read(), QByteArray("[SysInfo]\n\xC3\xFB\xB3\xC6=\xB9\xAB\xB8\xE6\n"));
 }
 
 TEST_F(IniFile, BadWritesAreClearErrors)

@@ -22,6 +22,7 @@
 #include "platform/ui/field.h"
 #include "tests/announcements/listfixture.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/readback.h"
 #include "windowfixture.h"
 
 using listtest::ModalDriver;
@@ -32,11 +33,11 @@ namespace {
 
 QJsonObject readWorkbook(const QString &path)
 {
-    QProcess python;
-    python.start(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const ym::testsupport::ReadBack python = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
+    EXPECT_TRUE(python.finished) << python.err.toStdString();
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
+    return QJsonDocument::fromJson(python.out).object();
 }
 
 class UserPathTest : public WindowTest
@@ -171,7 +172,8 @@ TEST_F(UserPathTest, NarrowViewAddEditDeleteExportPrint)
         ym::test::MsgBoxRecorder yes(MsgBoxAnswer::Yes);
         QTest::mouseClick(window->btnExcel, Qt::LeftButton);
         ASSERT_EQ(yes.shown.size(), 1u);
-        EXPECT_TRUE(yes.shown[0].text.contains(xlsx)) << yes.shown[0].text.toStdString();
+        EXPECT_TRUE(yes.shown[0].text.contains(QDir::toNativeSeparators(xlsx)))
+            << yes.shown[0].text.toStdString();
     }
     EXPECT_EQ(opened, dir.path());
     // The proposed name and the sheet's head say which market and dates it holds.

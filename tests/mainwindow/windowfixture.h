@@ -40,7 +40,14 @@ inline const ym::os::DynamicLibrary &moduleLibrary()
 
 inline ShowdovarnFunc showdovarn()
 {
+#ifdef _WIN32
+    // The Windows DLL exports its two entry points only, and the tests reach into the
+    // window's classes: there they link the module's code, and a loaded DLL would be a
+    // second copy of it. The window comes from the linked entry point.
+    return &Showdovarn;
+#else
     return moduleLibrary().function<ShowdovarnFunc>("Showdovarn");
+#endif
 }
 
 class WindowTest : public testing::Test
@@ -52,7 +59,9 @@ protected:
         window.reset();
         server.reset(); // the old fixture disconnects the service as it goes
         server = std::make_unique<ym::test::ServerFixture>(user);
+#ifndef _WIN32
         ASSERT_TRUE(moduleLibrary().isLoaded()) << moduleLibrary().errorText();
+#endif
         ASSERT_NE(showdovarn(), nullptr);
         window.reset(static_cast<ym::mainwindow::TfrmDovarn *>(showdovarn()(u"", 0, nullptr)));
         ASSERT_NE(window, nullptr);
@@ -79,8 +88,14 @@ protected:
     }
     bool expectBoxes = false;
 
-    ym::listframe::TBaseListFrame *frame() const { return window->CurrentFrame(); }
-    ym::ui::TADODataSet &data() const { return *frame()->dsData->DataSet(); }
+    ym::listframe::TBaseListFrame *frame() const
+    {
+        return window->CurrentFrame();
+    }
+    ym::ui::TADODataSet &data() const
+    {
+        return *frame()->dsData->DataSet();
+    }
 
     // Runs the idle-time update handlers now.
     void updateActions() const
@@ -89,7 +104,10 @@ protected:
             frame()->ActionList1->UpdateActions();
     }
 
-    int listCalls() const { return int(server->callsOf("ymDovarn_List").size()); }
+    int listCalls() const
+    {
+        return int(server->callsOf("ymDovarn_List").size());
+    }
 
     // A message box must never wait for a hand in a test: every box is answered OK
     // and recorded; tests that expect none check this list.

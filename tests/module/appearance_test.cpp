@@ -67,6 +67,9 @@ TEST(AppearanceBlock, ClosedReadsZeroAndATooSmallBlockIsRefused)
     EXPECT_FALSE(AppearanceBlockOpen());
     EXPECT_EQ(RowColor(), 0u);
 
+#ifndef _WIN32
+    // A Windows mapping spans whole pages: a block made with 16 bytes opens with 4096,
+    // all of them mapped, so there a short block cannot be told (nor read past its end).
     const std::int64_t small = 800000000 + QCoreApplication::applicationPid();
     {
         ym::os::SharedMemory tiny =
@@ -75,15 +78,21 @@ TEST(AppearanceBlock, ClosedReadsZeroAndATooSmallBlockIsRefused)
         EXPECT_FALSE(AppearanceBlockOpen()) << "nothing stays open after a failure";
     }
     ym::os::SharedMemory::remove(AppearanceBlockName(small));
+#endif
 
     OpenAppearanceBlock(ApplicationHandle());
     EXPECT_TRUE(AppearanceBlockOpen());
 }
 
+// Whether a block of that name is there, as a process that opens it sees it.
 bool blockNameExists(std::int64_t handle)
 {
-    return QFile::exists(QString::fromStdString(
-        "/dev/shm" + ym::os::SharedMemory::systemName(AppearanceBlockName(handle))));
+    try {
+        ym::os::SharedMemory::openExisting(AppearanceBlockName(handle));
+        return true;
+    } catch (const ym::os::SystemError &) {
+        return false;
+    }
 }
 
 TEST(AppearanceBlock, TheBlockTheModuleCreatedGoesWithItsProcess)

@@ -6,6 +6,7 @@
 #include "module/appearance.h"
 #include "module/common.h"
 #include "module/lifecycle.h"
+#include "platform/os/dynamiclibrary.h"
 #include "tests/support/msgboxrecorder.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/serverfixture.h"
@@ -323,11 +324,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         if (GetParam()) {
             // Each library file holds the other one, so neither has its export.
-            const std::string bin = HostLibraryDirs().front();
-            ASSERT_TRUE(QFile::copy(QString::fromStdString(bin + "/libymSkin.so"),
-                                    dir.filePath("libymCommon.so")));
-            ASSERT_TRUE(QFile::copy(QString::fromStdString(bin + "/libymCommon.so"),
-                                    dir.filePath("libymSkin.so")));
+            const QString bin = QString::fromStdString(HostLibraryDirs().front());
+            const QString common =
+                QString::fromStdString(ym::os::DynamicLibrary::fileName("ymCommon"));
+            const QString skin = QString::fromStdString(ym::os::DynamicLibrary::fileName("ymSkin"));
+            ASSERT_TRUE(QFile::copy(bin + "/" + skin, dir.filePath(common)));
+            ASSERT_TRUE(QFile::copy(bin + "/" + common, dir.filePath(skin)));
         }
         SetHostLibraryDirs({dir.path().toStdString()});
     }

@@ -13,6 +13,7 @@
 #include "host/report/gridcells.h"
 #include "host/report/reportui.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/readback.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,11 @@ struct Workbook
 // The workbook as openpyxl reads it.
 Workbook readBack(const QString &path)
 {
-    QProcess python;
-    python.start(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    const QByteArray out = python.readAllStandardOutput();
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonObject json = QJsonDocument::fromJson(out).object();
+    const ym::testsupport::ReadBack python = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), path});
+    EXPECT_TRUE(python.finished) << python.err.toStdString();
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(python.out).object();
     Workbook book;
     book.sheet = json[QStringLiteral("sheet")].toString();
     for (const auto &m : json[QStringLiteral("merged")].toArray())
@@ -243,7 +243,8 @@ TEST_F(ExportExcelTest, ExecuteAsksTheFileNameThenOffersToOpenTheFolder)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("chosen.xlsx"))));
     // The finished export says where the file is; Yes opens its folder.
     ASSERT_EQ(yes.shown.size(), 1u);
-    EXPECT_TRUE(yes.shown[0].text.contains(path(QStringLiteral("chosen.xlsx"))))
+    EXPECT_TRUE(
+        yes.shown[0].text.contains(QDir::toNativeSeparators(path(QStringLiteral("chosen.xlsx")))))
         << yes.shown[0].text.toStdString();
     EXPECT_EQ(yes.shown[0].flags, MsgBoxFlags::IconInformation | MsgBoxFlags::YesNo);
     EXPECT_EQ(opened, dir.path());

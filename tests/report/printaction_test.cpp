@@ -22,6 +22,7 @@
 #include "host/report/printpreview.h"
 #include "host/report/reportui.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/readback.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,11 @@ QString pdfText(const QString &path, int first = 0, int last = 0)
         args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l")
              << QString::number(last);
     args << path << QStringLiteral("-");
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const ym::testsupport::ReadBack pdftotext =
+        ym::testsupport::RunReader(QStringLiteral("pdftotext"), args);
+    EXPECT_TRUE(pdftotext.finished) << pdftotext.err.toStdString();
+    EXPECT_EQ(pdftotext.exitCode, 0) << pdftotext.err.toStdString();
+    return QString::fromUtf8(pdftotext.out);
 }
 
 class PrintActionTest : public testing::Test

@@ -189,7 +189,9 @@ TEST_F(CallCommandTest, TheHostExecutableRunsTheCommand)
                    QStringLiteral("<param Name=\"交易市场\"/>")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    // Lines end in CR LF on Windows, as its text output does.
+    const QString out =
+        QString::fromUtf8(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), "\n");
     EXPECT_TRUE(out.startsWith(QStringLiteral("status=0\nerror=\n<xml "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("CAPTION='上海证券交易所'")));
 

@@ -17,8 +17,10 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace ym::server::test {
 namespace {
@@ -206,6 +208,21 @@ TEST(Opening, AFileDeletedOrReplacedWhileOpenRefusesEveryWrite)
 // root; a read-only mount binds root too, and needs root.
 enum class ReadOnlyWay { File, Folder, Mount };
 
+// Root writes past permissions, so some ways need root and others anyone else. On
+// Windows a file's read-only attribute binds every user; folders and mounts have no
+// such way there.
+#ifdef _WIN32
+bool runsAsRoot()
+{
+    return false;
+}
+#else
+bool runsAsRoot()
+{
+    return geteuid() == 0;
+}
+#endif
+
 const char *nameOf(ReadOnlyWay way)
 {
     switch (way) {
@@ -244,7 +261,7 @@ protected:
     QString makeReadOnly(const QString &data)
     {
         const QString file = data + QStringLiteral("/dovarn.sqlite");
-        const bool root = geteuid() == 0;
+        const bool root = runsAsRoot();
         switch (GetParam()) {
         case ReadOnlyWay::File:
             if (root)
@@ -296,7 +313,7 @@ TEST_P(ReadOnlyTest, ListAndItemWorkAndWritesAreRefusedClearly)
     const QString path = makeReadOnly(data);
     if (path.isEmpty())
         GTEST_SKIP() << "this way to a read-only database needs "
-                     << (geteuid() == 0 ? "a user other than root" : "root");
+                     << (runsAsRoot() ? "a user other than root" : "root");
     const QByteArray before = contents(path);
 
     std::unique_ptr<Server> server = Server::open(sqliteAt(path), &error);
@@ -321,9 +338,13 @@ TEST_P(ReadOnlyTest, ListAndItemWorkAndWritesAreRefusedClearly)
     EXPECT_EQ(contents(path), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReadOnlyTest,
-                         testing::Values(ReadOnlyWay::File, ReadOnlyWay::Folder,
-                                         ReadOnlyWay::Mount),
+#ifdef _WIN32
+#define YM_READ_ONLY_WAYS testing::Values(ReadOnlyWay::File)
+#else
+#define YM_READ_ONLY_WAYS                                                                          \
+    testing::Values(ReadOnlyWay::File, ReadOnlyWay::Folder, ReadOnlyWay::Mount)
+#endif
+INSTANTIATE_TEST_SUITE_P(Ways, ReadOnlyTest, YM_READ_ONLY_WAYS,
                          [](const testing::TestParamInfo<ReadOnlyWay> &info) {
                              return std::string(nameOf(info.param));
                          });

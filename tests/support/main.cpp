@@ -18,6 +18,11 @@ int main(int argc, char **argv)
     const QTemporaryDir settings;
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, settings.path());
+#ifdef Q_OS_WIN
+    // Windows' native settings are the registry, which no path moves: there the code's
+    // own settings (QSettings()) go to ini files in that folder.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
