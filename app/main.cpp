@@ -5,6 +5,7 @@
 #include "app/commands/commandtable.h"
 #include "platform/os/console.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 int main(int argc, char **argv)

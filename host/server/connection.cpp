@@ -5,6 +5,7 @@
 #include "host/server/pgconninfo.h"
 #include "host/server/privatefiles.h"
 #include "host/server/servererrors.h"
+#include "platform/os/socket.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,6 @@
 
 #include <optional>
 #include <thread>
-
-#include <sys/socket.h>
 
 namespace ym::server {
 
@@ -56,8 +55,7 @@ void StatementCanceller::cancel()
 void StatementCanceller::abandon()
 {
     const std::lock_guard lock(m_mutex);
-    if (m_socket >= 0)
-        ::shutdown(m_socket, SHUT_RDWR);
+    os::shutdownSocket(m_socket);
 }
 
 void StatementCanceller::forgetSocket()

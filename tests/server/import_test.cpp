@@ -11,9 +11,11 @@
 
 #include <cstdio>
 
+#ifndef _WIN32
 #include <unistd.h>
 
 #include <sys/wait.h>
+#endif
 
 namespace ym::server::test {
 namespace {
@@ -445,6 +447,7 @@ TEST_P(ImportTest, TheBondMasterImportsAndThenCarriesAnnouncements)
     EXPECT_EQ(refused.issues[2].column, "证券全称");
 }
 
+#ifndef _WIN32 // a process killed half-way through, as POSIX forks and kills it
 TEST_P(ImportTest, AKilledImportLeavesTheDatabaseAsItWas)
 {
     const std::vector<Bond> b = bonds(50);
@@ -493,6 +496,7 @@ TEST_P(ImportTest, AKilledImportLeavesTheDatabaseAsItWas)
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(announcementCount(), before);
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportTest,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
