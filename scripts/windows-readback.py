@@ -4,7 +4,7 @@
 A Windows test under Wine writes a request (program, arguments) into the watched
 folder; this bridge runs the program here, with Windows paths among the arguments
 turned into Linux paths of the Wine prefix, and writes the answer beside it. Only the
-read-back programs run: the workbook reader and pdftotext.
+read-back programs run: the workbook readers (cells and charts) and pdftotext.
 
     windows-readback.py FOLDER WINEPREFIX REPO
 """
@@ -17,7 +17,8 @@ import sys
 import time
 
 folder, prefix, repo = sys.argv[1:4]
-reader = os.path.join(repo, "tests", "report", "read_xlsx.py")
+readers = {os.path.realpath(os.path.join(repo, "tests", "report", "read_xlsx.py")),
+           os.path.realpath(os.path.join(repo, "tests", "app", "read_chart.py"))}
 windows_path = re.compile(r"^([A-Za-z]):[\\/](.*)$", re.S)
 
 
@@ -34,7 +35,7 @@ def allowed(program, arguments):
     if os.path.basename(program) == "pdftotext":
         return True
     return (os.path.basename(program).startswith("python3") and arguments and
-            os.path.realpath(arguments[0]) == os.path.realpath(reader))
+            os.path.realpath(arguments[0]) in readers)
 
 
 def answer(request):

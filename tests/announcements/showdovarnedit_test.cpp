@@ -235,33 +235,38 @@ TEST_F(EditDialog, MarketCodeListShowsSixteenRowsAndFindsABondByCodeOrName)
             QString typed;
             QString zqnm; // the bond chosen
         };
-        // The same part of the name by the pinyin initials of its characters: the
-        // first caption whose initials hold them, since no caption holds the letters.
-        QString initials;
-        for (const QChar ch : namePart) {
-            const ym::collation::InitialSet set =
-                ch.unicode() < 128 ? ym::collation::initialOf(char(ch.unicode()))
-                                   : ym::collation::PinyinInitials::instance().ofHan(ch.unicode());
-            ASSERT_NE(set, 0u);
-            const int bit = std::countr_zero(set);
-            initials += bit < 26 ? QChar(u'a' + bit) : QChar(u'0' + bit - 26);
-        }
-        int byInitials = -1;
-        for (int i = 0; i < box->count(); ++i) {
-            ASSERT_FALSE(box->itemText(i).contains(initials, Qt::CaseInsensitive));
-            std::vector<ym::collation::InitialSet> sets;
-            ym::collation::PinyinInitials::instance().append(box->itemText(i).toStdString(), sets);
-            if (byInitials < 0 &&
-                ym::collation::containsInitials(sets.data(), sets.size(), initials.toStdString()))
-                byInitials = i;
-        }
-        ASSERT_GE(byInitials, 0);
-        const Case cases[] = {
+        std::vector<Case> cases{
             {"market code", byCode.isin, byCode.zqnm},
             {"security code", byCode.code, byCode.zqnm},
             {"part of the name", namePart, box->ItemValue(named)},
-            {"pinyin initials", initials.toUpper(), box->ItemValue(byInitials)},
         };
+        // Where the build has ICU's readings (not the Windows build yet): the same part
+        // of the name by the pinyin initials of its characters, the first caption whose
+        // initials hold them, since no caption holds the letters.
+        if (ym::collation::PinyinInitials::available()) {
+            QString initials;
+            for (const QChar ch : namePart) {
+                const ym::collation::InitialSet set =
+                    ch.unicode() < 128
+                        ? ym::collation::initialOf(char(ch.unicode()))
+                        : ym::collation::PinyinInitials::instance().ofHan(ch.unicode());
+                ASSERT_NE(set, 0u);
+                const int bit = std::countr_zero(set);
+                initials += bit < 26 ? QChar(u'a' + bit) : QChar(u'0' + bit - 26);
+            }
+            int byInitials = -1;
+            for (int i = 0; i < box->count(); ++i) {
+                ASSERT_FALSE(box->itemText(i).contains(initials, Qt::CaseInsensitive));
+                std::vector<ym::collation::InitialSet> sets;
+                ym::collation::PinyinInitials::instance().append(box->itemText(i).toStdString(),
+                                                                 sets);
+                if (byInitials < 0 && ym::collation::containsInitials(sets.data(), sets.size(),
+                                                                      initials.toStdString()))
+                    byInitials = i;
+            }
+            ASSERT_GE(byInitials, 0);
+            cases.push_back({"pinyin initials", initials.toUpper(), box->ItemValue(byInitials)});
+        }
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
             box->SetItemIndex(0);
@@ -764,18 +769,29 @@ TEST_F(EditDialog, APasteLongerThanTheBoxTakesIsRefusedNamingTheLimit)
 TEST_F(EditDialog, ASaveIntoADeletedDatabaseFileIsRefusedClearly)
 {
     bool stayedOpen = false;
+    bool deleted = false;
     whileModal([&](TShowdovarn_edit &dialog) {
         chooseBond(dialog, 2);
         dialog.cbbbz->setFocus();
         typeText(dialog.cbbbz, QStringLiteral("无处可存"));
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(server.databasePath() + QLatin1String(suffix));
+        deleted = !QFile::exists(server.databasePath());
         QTest::mouseClick(dialog.BBtnOK, Qt::LeftButton);
         stayedOpen = dialog.isVisible();
-        EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("无处可存"));
+        if (deleted) {
+            EXPECT_EQ(dialog.cbbbz->text(), QStringLiteral("无处可存"));
+        }
     });
     ym::Variant added;
-    EXPECT_FALSE(ShowAddDialog(added));
+    const bool saved = ShowAddDialog(added);
+    if (!deleted) {
+        // Windows keeps a file the server holds open from being deleted: the record
+        // goes into the database, which is still where it was.
+        EXPECT_TRUE(saved);
+        return;
+    }
+    EXPECT_FALSE(saved);
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("新增数据"));

@@ -2,6 +2,7 @@
 // a register set up from nothing fills its bond master and its announcements from
 // the product's own exports of another database, and reads back the same records.
 
+#include "tests/support/readback.h"
 #include "tests/support/runprogram.h"
 
 #include <QJsonArray>
@@ -38,13 +39,12 @@ protected:
     // The exported workbook's rows, each a list of its cells' values as text.
     std::vector<QStringList> rowsOf(const QString &xlsx) const
     {
-        const Ran read = run(QStringLiteral(YM_SYSTEM_PYTHON),
-                             {QStringLiteral(YM_XLSX_READER), xlsx}, dir.path());
+        const ym::testsupport::ReadBack read = ym::testsupport::RunReader(
+            QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), xlsx});
         EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
         std::vector<QStringList> rows;
-        for (const QJsonValue &row : QJsonDocument::fromJson(read.out.toUtf8())
-                                         .object()[QStringLiteral("rows")]
-                                         .toArray()) {
+        for (const QJsonValue &row :
+             QJsonDocument::fromJson(read.out).object()[QStringLiteral("rows")].toArray()) {
             QStringList cells;
             for (const QJsonValue &cell : row.toArray())
                 cells << cell.toObject()[QStringLiteral("v")].toVariant().toString();

@@ -87,10 +87,11 @@ TEST_F(ReportCommandTest, ExportWritesTheListsWorkbook)
 // column titled `title`.
 QStringList exportedColumn(const QString &xlsx, const QString &title)
 {
-    const Ran read = run(QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), xlsx});
+    const ym::testsupport::ReadBack read = ym::testsupport::RunReader(
+        QStringLiteral(YM_SYSTEM_PYTHON), {QStringLiteral(YM_XLSX_READER), xlsx});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     const QJsonArray rows =
-        QJsonDocument::fromJson(read.out.toUtf8()).object()[QStringLiteral("rows")].toArray();
+        QJsonDocument::fromJson(read.out).object()[QStringLiteral("rows")].toArray();
     QStringList values;
     if (rows.size() < 3)
         return values;

@@ -9,6 +9,7 @@
 #include "platform/ui/column.h"
 #include "platform/ui/dbgrideh.h"
 #include "tests/support/msgboxrecorder.h"
+#include "tests/support/readback.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/statsfixture.h"
 
@@ -39,9 +40,10 @@ Ran run(const QString &program, const QStringList &arguments)
 
 QJsonObject readJson(const QString &script, const QString &file)
 {
-    const Ran read = run(QStringLiteral(YM_SYSTEM_PYTHON), {script, file});
+    const testsupport::ReadBack read =
+        testsupport::RunReader(QStringLiteral(YM_SYSTEM_PYTHON), {script, file});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
-    return QJsonDocument::fromJson(read.out.toUtf8()).object();
+    return QJsonDocument::fromJson(read.out).object();
 }
 
 StatsQuery year2024(Period by, Split split = Split::None)
@@ -206,10 +208,12 @@ TEST_F(StatsWindowTest, TheReportPrintsTheChartAboveASearchableTable)
     ASSERT_TRUE(window.reload());
     const QString pdf = dir.filePath(QStringLiteral("统计.pdf"));
     ASSERT_GT(window.printToPdf(pdf), 0);
-    const Ran text =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const testsupport::ReadBack text = testsupport::RunReader(
+        QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    const QString page = text.out;
+    // Read as NFKC: where the Windows build's font maps radicals to the ideographs'
+    // glyphs, the PDF's text holds the radicals (⾦ for 金).
+    const QString page = QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC);
     for (const QString &expected :
          {QStringLiteral("债券违约统计"), QStringLiteral("违约日期：2024-01-01 至 2024-12-31"),
           QStringLiteral("违约统计：公告数"), QStringLiteral("统计期间"), QStringLiteral("合计"),

@@ -4,6 +4,8 @@
 
 #include "tests/server/serverfixture.h"
 
+#include "platform/os/fileidentity.h"
+
 #include "platform/rtl/datetime.h"
 
 #include <QDir>
@@ -94,6 +96,7 @@ TEST(Opening, FilesThatAreNotThisProgramsDatabaseAreRefusedUntouched)
     }
 }
 
+#ifndef _WIN32 // POSIX modes; a Windows profile's folders are the user's by their ACLs
 // Whatever the umask lets others read, a new database and the folders made for it are
 // its owner's alone; a folder that was there keeps its mode.
 TEST(Opening, ANewDatabaseAndTheFoldersMadeForItArePrivate)
@@ -128,6 +131,7 @@ TEST(Opening, ANewDatabaseAndTheFoldersMadeForItArePrivate)
     }
     EXPECT_EQ(QFileInfo(dir.path()).permissions(), around);
 }
+#endif
 
 TEST(Opening, TheSampleGoesOnlyIntoANewFile)
 {
@@ -186,7 +190,13 @@ TEST(Opening, AFileDeletedOrReplacedWhileOpenRefusesEveryWrite)
                                 R"(" D_WYRQ=")" + formatDate(rows->value("D_WYRQ").date()) +
                                 R"(" L_CLBZ=")" + rows->value("L_CLBZ").toString() + R"("/>)";
 
+        const std::optional<os::FileIdentity> before = os::fileIdentity(path.toStdString());
         c.change(path, elsewhere);
+        if (before && os::fileIdentity(path.toStdString()) == before) {
+            // Windows refuses to delete, move or replace a file the session holds
+            // open: the path still names the database, and there is nothing to refuse.
+            continue;
+        }
         const Answer refused = server->call("ymDovarn_Del", del);
         EXPECT_EQ(refused.status, Status::DatabaseError);
         EXPECT_NE(refused.error.find(c.says), std::string::npos) << refused.error;

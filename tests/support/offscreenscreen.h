@@ -24,7 +24,12 @@ inline QString offscreenPlatformWithScreen(const QSize &size, const QString &fol
                        .arg(size.width())
                        .arg(size.height())
                        .toUtf8());
-    return QStringLiteral("offscreen:configfile=") + path;
+    // The platform's arguments are split at ":", so a Windows path goes without its
+    // drive (a path from the root of the current drive).
+    QString argument = path;
+    if (argument.size() > 2 && argument.at(1) == u':')
+        argument.remove(0, 2);
+    return QStringLiteral("offscreen:configfile=") + argument;
 }
 
 } // namespace ym::test
