@@ -109,9 +109,15 @@ HostRun runHost(const QStringList &arguments, const QTemporaryDir &home,
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!closeHow.isEmpty())
         env.insert(QStringLiteral("YM_HOST_TEST_CLOSE"), closeHow);
-    // A screen as large as a desktop's, so the window opens at its design size.
+        // A screen as large as a desktop's, so the window opens at its design size. (The
+        // Windows build's offscreen platform under Wine ends the child when given its
+        // configuration file: there the platform's own screen.)
+#ifdef _WIN32
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#else
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                ym::test::offscreenPlatformWithScreen(QSize(1600, 1000), home.path()));
+#endif
     env.insert(QStringLiteral("HOME"), home.path()); // settings and data stay in the test
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
