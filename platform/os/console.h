@@ -19,7 +19,7 @@ public:
     Utf8Console &operator=(const Utf8Console &) = delete;
 
 private:
-    unsigned m_previousCodePage = 0; // 0: none changed
+    [[maybe_unused]] unsigned m_previousCodePage = 0; // 0: none changed (Windows only)
 };
 
 } // namespace ym::os
