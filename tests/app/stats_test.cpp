@@ -218,10 +218,13 @@ TEST_F(StatsWindowTest, TheReportPrintsTheChartAboveASearchableTable)
          {QStringLiteral("债券违约统计"), QStringLiteral("违约日期：2024-01-01 至 2024-12-31"),
           QStringLiteral("违约统计：公告数"), QStringLiteral("统计期间"), QStringLiteral("合计"),
           QStringLiteral("1,710.6234"), QStringLiteral("打印时间")})
-        EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
+        EXPECT_TRUE(page.contains(expected.normalized(QString::NormalizationForm_KC)))
+            << expected.toStdString();
     // The chart comes before the table's titles on the page.
-    EXPECT_LT(page.indexOf(QStringLiteral("违约统计：公告数")),
-              page.indexOf(QStringLiteral("债券数")));
+    const qsizetype chart =
+        page.indexOf(QStringLiteral("违约统计：公告数").normalized(QString::NormalizationForm_KC));
+    ASSERT_GE(chart, 0);
+    EXPECT_LT(chart, page.indexOf(QStringLiteral("债券数")));
 }
 
 TEST(StatsCommandTest, WritesTheWorkbookAndThePdfAndRefusesBadArguments)
