@@ -67,9 +67,11 @@ import json, subprocess, sys
 book = json.loads(subprocess.run([sys.executable, sys.argv[2], sys.argv[1]], check=True,
                                  capture_output=True).stdout)
 rows = book["rows"]
+# The title, the line naming the market and the dates, the column titles, the rows.
 assert rows[0][0]["v"] == "债券违约公告", rows[0]
-assert rows[1][9]["v"] == "应付本息额", rows[1]
-assert len(rows) > 2, "no records in the workbook"
+assert rows[1][0]["v"].startswith("市场：<全部>"), rows[1]
+assert rows[2][9]["v"] == "应付本息额", rows[2]
+assert len(rows) > 3, "no records in the workbook"
 EOF
 
 echo "Windows host: print --pdf to a Chinese file name, read back with pdftotext"
