@@ -27,6 +27,9 @@ bin=$repo/build/windows/bin
 # is: the system's own texts come in Chinese, the ANSI code page is 936.
 export WINEPREFIX="$repo/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=zh_CN.UTF-8
+# The Linux test server listens on a Unix socket only, which no Windows program
+# reaches: the Windows tests run without it (their PostgreSQL cases say so).
+unset YM_TEST_PG
 rm -rf "$WINEPREFIX"
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
