@@ -290,6 +290,9 @@ TEST_F(RestartTest, AWriteWhoseCommitWasCutOffByARestartIsFoundApplied)
     // The server reloads its settings in its own time: once a new session sees them,
     // the postmaster has told the running ones too.
     ASSERT_TRUE(waitForValue(config.pgConnInfo, "SHOW synchronous_standby_names", "nobody"));
+    // Whether a COMMIT waits is decided by a flag the checkpointer sets when it takes
+    // in the new settings; a checkpoint asked for now begins only after it has.
+    admin("CHECKPOINT");
 
     auto edit = std::async(std::launch::async, [&] {
         return server->call("ymDovarn_Edit", document("param", editDocument(added, 1, "改后")));
