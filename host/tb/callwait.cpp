@@ -1,16 +1,14 @@
 #include "host/tb/callwait.h"
 
+#include "host/tb/waitpanel.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,41 +39,19 @@ struct Pending
     }
 };
 
-class TCallWaitForm final : public QFrame
+class TCallWaitForm final : public TWaitPanel
 {
 public:
     TCallWaitForm(QWidget *owner, std::function<void()> cancel)
-        : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+        : TWaitPanel(owner)
         , m_cancel(std::move(cancel))
-        , m_label(new QLabel(QStringLiteral("正在等待服务器响应，请稍候…"), this))
         , m_button(new QPushButton(QStringLiteral("取消"), this))
     {
         setObjectName(QStringLiteral("frmCallWait"));
         setWindowModality(Qt::ApplicationModal);
-        setFrameShape(QFrame::Box);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(0xF4, 0xF8, 0xFC));
-        p.setColor(QPalette::WindowText, QColor(0x20, 0x2A, 0x36));
-        setPalette(p);
-
-        auto *icon = new QLabel(this);
-        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(style()
-                            ->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this)
-                            .pixmap(size, size));
-        m_label->setObjectName(QStringLiteral("lblText"));
-        m_label->setMinimumWidth(240);
+        textLabel()->setText(QStringLiteral("正在等待服务器响应，请稍候…"));
         m_button->setObjectName(QStringLiteral("btnCancel"));
-
-        auto *text = new QHBoxLayout;
-        text->setSpacing(14);
-        text->addWidget(icon, 0, Qt::AlignVCenter);
-        text->addWidget(m_label, 1, Qt::AlignVCenter);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(18, 16, 18, 12);
-        layout->addLayout(text);
-        layout->addWidget(m_button, 0, Qt::AlignRight);
+        panelLayout()->addWidget(m_button, 0, Qt::AlignRight);
 
         // A cancel that reaches the server between two statements finds nothing to
         // stop: it is asked again until the call ends.
@@ -83,28 +59,15 @@ public:
         QObject::connect(&m_repeat, &QTimer::timeout, this, [this] { m_cancel(); });
         QObject::connect(m_button, &QPushButton::clicked, this, [this] {
             m_button->setEnabled(false);
-            m_label->setText(QStringLiteral("正在取消…"));
+            textLabel()->setText(QStringLiteral("正在取消…"));
             m_cancel();
             m_repeat.start();
         });
-        adjustSize();
-        centre();
+        fitAndCentre();
     }
 
 private:
-    void centre()
-    {
-        QRect area;
-        if (const QWidget *owner = parentWidget(); owner != nullptr && owner->isVisible())
-            area = owner->frameGeometry();
-        else if (const QScreen *screen = QGuiApplication::primaryScreen())
-            area = screen->availableGeometry();
-        if (area.isValid())
-            move(area.center() - rect().center());
-    }
-
     std::function<void()> m_cancel;
-    QLabel *m_label;
     QPushButton *m_button;
     QTimer m_repeat;
 };
