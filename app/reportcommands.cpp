@@ -1,14 +1,13 @@
 #include "app/reportcommands.h"
 
-#include "app/commanddate.h"
 #include "app/commands/commandoptions.h"
 #include "app/commands/commandtable.h"
+#include "app/commands/reportscope.h"
 #include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
 #include "app/servedbackend.h"
-#include "app/useridentity.h"
 #include "host/dll/ymcommon.h"
 #include "host/lib/msgbox.h"
 #include "host/report/printaction.h"
@@ -41,14 +40,10 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTitle = QStringLiteral("债券违约公告");
 
-struct ReportOptions
+struct ReportOptions : ReportScope
 {
     bool print = false;
-    server::ServerConfig config;
-    QString user;
     QString modulePath;
-    QString market;
-    QDate from, to;
     QString file;
     QString sort, name, code; // the list's sort column and filter texts
     bool descending = false;
@@ -58,16 +53,17 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
 {
     ReportOptions options;
     options.print = print;
-    QString database, pg, from, to, pdf, user;
+    ReportScopeOptions scope;
+    QString pdf;
     QStringList positional;
     if (!scanCommandOptions(arguments,
-                            {{{"--database", &database},
-                              {"--pg", &pg},
-                              {"--user", &user},
+                            {{{"--database", &scope.database},
+                              {"--pg", &scope.pg},
+                              {"--user", &scope.user},
                               {"--module", &options.modulePath},
-                              {"--market", &options.market},
-                              {"--from", &from},
-                              {"--to", &to},
+                              {"--market", &scope.market},
+                              {"--from", &scope.from},
+                              {"--to", &scope.to},
                               {"--pdf", &pdf},
                               {"--sort", &options.sort},
                               {"--name", &options.name},
@@ -79,38 +75,12 @@ std::optional<ReportOptions> parse(const QStringList &arguments, bool print, QSt
         *error = QStringLiteral("未知选项 --pdf");
         return std::nullopt;
     }
-    options.user = user;
-    options.config.pgConnInfo = pg;
-    options.config.sqlitePath = database;
-    // As in the window: a report that creates the database makes its login user the
-    // one who holds every right on it, and acts as that user by default.
-    *error = completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(),
-                                !user.isEmpty());
-    if (!error->isEmpty())
+    std::optional<ReportScope> taken = takeReportScope(scope, error);
+    if (!taken)
         return std::nullopt;
-
-    if (options.market.isEmpty()) {
-        *error = QStringLiteral("缺少 --market");
-        return std::nullopt;
-    }
-    for (const auto &[text, date, name] :
-         {std::tuple{&from, &options.from, "--from"}, std::tuple{&to, &options.to, "--to"}}) {
-        if (text->isEmpty()) {
-            *error = QStringLiteral("缺少 %1").arg(QLatin1String(name));
-            return std::nullopt;
-        }
-        *date = parseCommandDate(*text);
-        if (!date->isValid()) {
-            *error = QStringLiteral("%1 %2 不是日期（yyyy-MM-dd）").arg(QLatin1String(name), *text);
-            return std::nullopt;
-        }
-    }
+    static_cast<ReportScope &>(options) = std::move(*taken);
     if (options.descending && options.sort.isEmpty()) {
         *error = QStringLiteral("--desc 需要与 --sort 同用");
-        return std::nullopt;
-    }
-    if (options.from > options.to) {
-        *error = QStringLiteral("--from %1 晚于 --to %2").arg(from, to);
         return std::nullopt;
     }
 

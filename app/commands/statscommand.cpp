@@ -1,14 +1,13 @@
 #include "app/commands/statscommand.h"
 
-#include "app/commanddate.h"
 #include "app/commands/commandoptions.h"
-
+#include "app/commands/reportscope.h"
+#include "app/database/hostdatabase.h"
 #include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/reportcommands.h"
 #include "app/servedbackend.h"
 #include "app/stats/statswindow.h"
-#include "app/useridentity.h"
 #include "host/server/server.h"
 
 #include <QApplication>
@@ -49,16 +48,17 @@ struct StatsOptions
 std::optional<StatsOptions> parse(const QStringList &arguments, QString *error)
 {
     StatsOptions options;
-    QString database, pg, market, from, to, by, split, chart, pdf, user;
+    ReportScopeOptions scope;
+    QString by, split, chart, pdf;
     bool all = false;
     QStringList positional;
     if (!scanCommandOptions(arguments,
-                            {{{"--database", &database},
-                              {"--pg", &pg},
-                              {"--user", &user},
-                              {"--market", &market},
-                              {"--from", &from},
-                              {"--to", &to},
+                            {{{"--database", &scope.database},
+                              {"--pg", &scope.pg},
+                              {"--user", &scope.user},
+                              {"--market", &scope.market},
+                              {"--from", &scope.from},
+                              {"--to", &scope.to},
                               {"--by", &by},
                               {"--split", &split},
                               {"--chart", &chart},
@@ -66,32 +66,14 @@ std::optional<StatsOptions> parse(const QStringList &arguments, QString *error)
                              {{"--all", &all}}},
                             &positional, error))
         return std::nullopt;
-    options.user = user;
-    options.config.pgConnInfo = pg;
-    options.config.sqlitePath = database;
-    *error = completeConnection(options.config, options.user, !pg.isEmpty(), !database.isEmpty(),
-                                !user.isEmpty());
-    if (!error->isEmpty())
+    std::optional<ReportScope> taken = takeReportScope(scope, error);
+    if (!taken)
         return std::nullopt;
-
-    if (market.isEmpty()) {
-        *error = QStringLiteral("缺少 --market");
-        return std::nullopt;
-    }
-    options.query.market = market;
-    for (const auto &[text, date, name] : {std::tuple{&from, &options.query.from, "--from"},
-                                           std::tuple{&to, &options.query.to, "--to"}}) {
-        *date = parseCommandDate(*text);
-        if (text->isEmpty() || !date->isValid()) {
-            *error =
-                QStringLiteral("%1 的值“%2”不是日期（yyyy-MM-dd）").arg(QLatin1String(name), *text);
-            return std::nullopt;
-        }
-    }
-    if (options.query.from > options.query.to) {
-        *error = QStringLiteral("--from %1 晚于 --to %2").arg(from, to);
-        return std::nullopt;
-    }
+    options.config = taken->config;
+    options.user = taken->user;
+    options.query.market = taken->market;
+    options.query.from = taken->from;
+    options.query.to = taken->to;
     if (by == u"month")
         options.query.by = stats::Period::Month;
     else if (by == u"quarter")
@@ -153,7 +135,7 @@ int run(const StatsOptions &options)
     const std::unique_ptr<HostAppearanceBlock> appearance = HostAppearanceBlock::publish(&error);
     if (!appearance)
         return fail(error);
-    const std::unique_ptr<server::Server> server = server::Server::open(options.config, &error);
+    const std::unique_ptr<server::Server> server = OpenHostDatabase(options.config, &error);
     if (!server)
         return fail(QStringLiteral("无法打开数据库：%1").arg(error));
     server->setCurrentUser(options.user);
