@@ -282,8 +282,8 @@ TEST_F(HostRunTest, AKnownDatabaseThatVanishedIsReportedAndNeverMadeAnew)
             QStringList{"history"} + c.database +
                 QStringList{"--from", "2020-01-01", "--to", "2020-12-31", file("h.xlsx")},
             QStringList{"stats"} + c.database +
-                QStringList{"--market", "0", "--from", "2020-01-01", "--to", "2020-12-31",
-                            "--by", "year", file("s.xlsx")},
+                QStringList{"--market", "0", "--from", "2020-01-01", "--to", "2020-12-31", "--by",
+                            "year", file("s.xlsx")},
         };
         for (const QStringList &arguments : runs) {
             SCOPED_TRACE(arguments.join(u' ').toStdString());
