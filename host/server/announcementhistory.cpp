@@ -4,6 +4,7 @@
 // right beyond reading the list.
 
 #include "host/server/connection.h"
+#include "host/server/keyparams.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/rows.h"
@@ -21,10 +22,8 @@ namespace ym::server {
 
 namespace {
 
-const Field kIsin{"VC_ISIN", "市场代码"};
-const Field kSclb{"l_SCLB", "市场类别"};
-const Field kWyrq{"D_WYRQ", "违约日期"};
-const Field kClbz{"L_CLBZ", "处理标志"};
+using namespace keyparams;
+
 const Field kBegin{"dtpBegin", "起始日期"};
 const Field kEnd{"dtpEnd", "截止日期"};
 

@@ -3,6 +3,7 @@
 #include "host/server/announcementfields.h"
 #include "host/server/announcementsave.h"
 #include "host/server/history.h"
+#include "host/server/keyparams.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/rows.h"
@@ -23,6 +24,8 @@ namespace ym::server {
 
 namespace {
 
+using namespace keyparams;
+
 // --- parameters
 
 const Field kYwlb{"ywlb", "业务类别"};
@@ -30,11 +33,8 @@ const Field kSclbFilter{"Sclb", "市场类别"};
 const Field kBegin{"dtpBegin", "违约起始日期"};
 const Field kEnd{"dtpEnd", "违约截止日期"};
 
-const Field kIsin{"VC_ISIN", "市场代码"};
-const Field kSclb{"l_SCLB", "市场类别"};
 const Field kYwrq{"D_YWRQ", "日期"};
 const Field kFbrq{"D_FBRQ", "信息发布日期"};
-const Field kWyrq{"D_WYRQ", "违约日期"};
 const Field kWyjd{"VC_WYJD", "违约进度"};
 const std::array<Field, 7> kAmounts{{{"EN_YFBXJE", "应付本息额"},
                                      {"EN_YFLXJE", "其中：应付利息额"},
@@ -50,13 +50,8 @@ const Field kDbjgblyyy{"VC_DBJGBLYYY", "担保机构不履约原因"};
 const Field kBz{"VC_BZ", "备注"};
 const Field kSfztgz{"L_SFZTGZ", "是否暂停估值"};
 const Field kCxwy{"D_CXWY", "撤销违约日期"};
-const Field kScdm{"scdm", "原市场代码"};
-const Field kOldSclb{"sclb", "原市场类别"};
-const Field kOldWyrq{"wyrq", "原违约日期"};
 const Field kCfjy{"cfjy", "重复校验标志"};
 const Field kZqnm{"zqnm", "证券内码"};
-const Field kClbz{"L_CLBZ", "处理标志"};
-const Field kBbh{"L_BBH", "记录版本"};
 
 constexpr std::array<std::string_view, 11> kProgressCodes{"201", "202", "203", "204", "205", "206",
                                                           "207", "208", "209", "801", "901"};

@@ -1,6 +1,7 @@
 #include "host/server/writecheck.h"
 
 #include "host/server/announcementfields.h"
+#include "host/server/keyparams.h"
 #include "host/server/params.h"
 
 #include <QSqlQuery>
@@ -12,14 +13,7 @@ namespace ym::server {
 
 namespace {
 
-const Field kIsin{"VC_ISIN", "市场代码"};
-const Field kSclb{"l_SCLB", "市场类别"};
-const Field kWyrq{"D_WYRQ", "违约日期"};
-const Field kClbz{"L_CLBZ", "处理标志"};
-const Field kScdm{"scdm", "原市场代码"};
-const Field kOldSclb{"sclb", "原市场类别"};
-const Field kOldWyrq{"wyrq", "原违约日期"};
-const Field kBbh{"L_BBH", "记录版本"};
+using namespace keyparams;
 
 // A record made by hand, the only kind an add makes; the first row version.
 constexpr int kManual = 1;
