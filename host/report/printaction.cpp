@@ -198,7 +198,7 @@ public:
             if (run.indexes.isEmpty())
                 continue;
             QGlyphRun glyphs;
-            glyphs.setRawFont(m_fonts[f]);
+            glyphs.setRawFont(m_fonts[f].sized);
             glyphs.setGlyphIndexes(run.indexes);
             glyphs.setPositions(run.positions);
             painter.drawGlyphRun(QPointF(0, 0), glyphs);
@@ -235,22 +235,28 @@ private:
             const QList<QGlyphRun> runs = layout.glyphRuns();
             if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 &&
                 runs[0].glyphIndexes()[0] != 0) {
-                QRawFont raw = runs[0].rawFont();
-                raw.setPixelSize(m_pixels);
-                glyph.font = fontIndex(raw);
+                glyph.font = fontIndex(runs[0].rawFont());
                 glyph.index = runs[0].glyphIndexes()[0];
-                glyph.advance = raw.advancesForGlyphIndexes({glyph.index}).value(0).x();
+                glyph.advance =
+                    m_fonts[std::size_t(glyph.font)].sized.advancesForGlyphIndexes({glyph.index})
+                        .value(0)
+                        .x();
             }
         }
         return m_glyphs.emplace(c, glyph).first->second;
     }
 
-    int fontIndex(const QRawFont &raw)
+    // The characters of one face share one font and so one run: the face as the
+    // layout gives it (the same engine for every character of that face), and a copy
+    // at the device's exact size, which is a new engine on every resize.
+    int fontIndex(const QRawFont &laidOut)
     {
         for (std::size_t f = 0; f < m_fonts.size(); ++f)
-            if (m_fonts[f] == raw)
+            if (m_fonts[f].laidOut == laidOut)
                 return int(f);
-        m_fonts.push_back(raw);
+        QRawFont sized = laidOut;
+        sized.setPixelSize(m_pixels);
+        m_fonts.push_back({laidOut, sized});
         m_runs.resize(m_fonts.size());
         return int(m_fonts.size() - 1);
     }
@@ -259,7 +265,11 @@ private:
     QFont m_font;
     QFont m_sized; // at the device's pixel size, rounded
     double m_pixels = 0;
-    std::vector<QRawFont> m_fonts;                // the family's and those Qt falls back to
+    struct Face
+    {
+        QRawFont laidOut, sized;
+    };
+    std::vector<Face> m_fonts;                    // the family's and those Qt falls back to
     std::unordered_map<char16_t, Glyph> m_glyphs; // nodes: stable while a cell is added
     std::vector<Run> m_runs;                      // per font
     std::vector<const Glyph *> m_cell;
