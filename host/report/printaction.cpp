@@ -237,10 +237,10 @@ private:
                 runs[0].glyphIndexes()[0] != 0) {
                 glyph.font = fontIndex(runs[0].rawFont());
                 glyph.index = runs[0].glyphIndexes()[0];
-                glyph.advance =
-                    m_fonts[std::size_t(glyph.font)].sized.advancesForGlyphIndexes({glyph.index})
-                        .value(0)
-                        .x();
+                glyph.advance = m_fonts[std::size_t(glyph.font)]
+                                    .sized.advancesForGlyphIndexes({glyph.index})
+                                    .value(0)
+                                    .x();
             }
         }
         return m_glyphs.emplace(c, glyph).first->second;

@@ -136,9 +136,9 @@ TEST_F(PrintActionTest, PdfTextInTheFilesOwnOrderKeepsEachWordWhole)
          QStringLiteral("1"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(raw.finished) << raw.err.toStdString();
     const QString text = QString::fromUtf8(raw.out);
-    for (const QString &word : {QStringLiteral("市场代码"), QStringLiteral("证券名称"),
-                                QStringLiteral("市场类别"), QStringLiteral("撤销违约日期"),
-                                QStringLiteral("上交所"), QStringLiteral("深交所")})
+    for (const QString &word :
+         {QStringLiteral("市场代码"), QStringLiteral("证券名称"), QStringLiteral("市场类别"),
+          QStringLiteral("撤销违约日期"), QStringLiteral("上交所"), QStringLiteral("深交所")})
         EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
 }
 
