@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace ym::report {
@@ -147,6 +147,7 @@ public:
         m_fonts.clear();
         m_runs.clear();
         m_glyphs.clear();
+        m_slots.assign(std::size_t(1) << 16, kUnknown);
         m_sized = font;
         m_sized.setPixelSize(std::max(1, int(std::lround(pixels))));
         m_prepared = true;
@@ -160,12 +161,13 @@ public:
         m_cell.clear();
         double width = 0;
         for (const QChar c : text) {
-            const Glyph &glyph = glyphOf(c.unicode());
+            const std::size_t slot = glyphOf(c.unicode());
+            const Glyph &glyph = m_glyphs[slot];
             if (glyph.font < 0) {
                 width = -1;
                 break;
             }
-            m_cell.push_back(&glyph);
+            m_cell.push_back(slot);
             width += glyph.advance;
         }
         if (width < 0 || width > rect.width() + 0.5) {
@@ -182,11 +184,12 @@ public:
         // short, which keeps the page small and quick to write.
         const double baseline =
             std::round(rect.top() + (rect.height() + metrics.ascent() - metrics.descent()) / 2);
-        for (const Glyph *glyph : m_cell) {
-            Run &run = m_runs[std::size_t(glyph->font)];
-            run.indexes.push_back(glyph->index);
+        for (const std::size_t slot : m_cell) {
+            const Glyph &glyph = m_glyphs[slot];
+            Run &run = m_runs[std::size_t(glyph.font)];
+            run.indexes.push_back(glyph.index);
             run.positions.push_back(QPointF(std::round(x), baseline));
-            x += glyph->advance;
+            x += glyph.advance;
         }
     }
 
@@ -197,11 +200,15 @@ public:
             Run &run = m_runs[f];
             if (run.indexes.isEmpty())
                 continue;
-            QGlyphRun glyphs;
-            glyphs.setRawFont(m_fonts[f].sized);
-            glyphs.setGlyphIndexes(run.indexes);
-            glyphs.setPositions(run.positions);
-            painter.drawGlyphRun(QPointF(0, 0), glyphs);
+            {
+                QGlyphRun glyphs;
+                glyphs.setRawFont(m_fonts[f].sized);
+                glyphs.setGlyphIndexes(run.indexes);
+                glyphs.setPositions(run.positions);
+                painter.drawGlyphRun(QPointF(0, 0), glyphs);
+            }
+            // The run shared the lists and is gone: they keep their room for the
+            // next page.
             run.indexes.clear();
             run.positions.clear();
         }
@@ -220,12 +227,13 @@ private:
         QList<QPointF> positions;
     };
 
-    // The glyph Qt itself would draw for the character: laid out once, its font
-    // (the family's own, or the one Qt falls back to) joins the fonts in use.
-    const Glyph &glyphOf(char16_t c)
+    // The glyph Qt itself would draw for the character (its place in m_glyphs): laid
+    // out once, its font (the family's own, or the one Qt falls back to) joins the
+    // fonts in use.
+    std::size_t glyphOf(char16_t c)
     {
-        if (auto found = m_glyphs.find(c); found != m_glyphs.end())
-            return found->second;
+        if (m_slots[c] != kUnknown)
+            return std::size_t(m_slots[c]);
         Glyph glyph;
         if (!QChar::isSurrogate(c) && c >= 0x20) {
             QTextLayout layout(QString(QChar{c}), m_sized);
@@ -243,7 +251,9 @@ private:
                                     .x();
             }
         }
-        return m_glyphs.emplace(c, glyph).first->second;
+        m_slots[c] = std::int32_t(m_glyphs.size());
+        m_glyphs.push_back(glyph);
+        return m_glyphs.size() - 1;
     }
 
     // The characters of one face share one font and so one run: the face as the
@@ -269,10 +279,14 @@ private:
     {
         QRawFont laidOut, sized;
     };
-    std::vector<Face> m_fonts;                    // the family's and those Qt falls back to
-    std::unordered_map<char16_t, Glyph> m_glyphs; // nodes: stable while a cell is added
-    std::vector<Run> m_runs;                      // per font
-    std::vector<const Glyph *> m_cell;
+    std::vector<Face> m_fonts; // the family's and those Qt falls back to
+    // Every character met, and for each UTF-16 code unit its place there: a lookup
+    // per printed character, tens of millions in a long list.
+    static constexpr std::int32_t kUnknown = -1;
+    std::vector<Glyph> m_glyphs;
+    std::vector<std::int32_t> m_slots;
+    std::vector<Run> m_runs; // per font
+    std::vector<std::size_t> m_cell;
 };
 
 bool FamilyAliasesRadicals(const QString &family)
