@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace ym::report {
@@ -147,6 +147,7 @@ public:
         m_fonts.clear();
         m_runs.clear();
         m_glyphs.clear();
+        m_slots.assign(std::size_t(1) << 16, kUnknown);
         m_sized = font;
         m_sized.setPixelSize(std::max(1, int(std::lround(pixels))));
         m_prepared = true;
@@ -160,12 +161,13 @@ public:
         m_cell.clear();
         double width = 0;
         for (const QChar c : text) {
-            const Glyph &glyph = glyphOf(c.unicode());
+            const std::size_t slot = glyphOf(c.unicode());
+            const Glyph &glyph = m_glyphs[slot];
             if (glyph.font < 0) {
                 width = -1;
                 break;
             }
-            m_cell.push_back(&glyph);
+            m_cell.push_back(slot);
             width += glyph.advance;
         }
         if (width < 0 || width > rect.width() + 0.5) {
@@ -182,11 +184,12 @@ public:
         // short, which keeps the page small and quick to write.
         const double baseline =
             std::round(rect.top() + (rect.height() + metrics.ascent() - metrics.descent()) / 2);
-        for (const Glyph *glyph : m_cell) {
-            Run &run = m_runs[std::size_t(glyph->font)];
-            run.indexes.push_back(glyph->index);
+        for (const std::size_t slot : m_cell) {
+            const Glyph &glyph = m_glyphs[slot];
+            Run &run = m_runs[std::size_t(glyph.font)];
+            run.indexes.push_back(glyph.index);
             run.positions.push_back(QPointF(std::round(x), baseline));
-            x += glyph->advance;
+            x += glyph.advance;
         }
     }
 
@@ -197,11 +200,15 @@ public:
             Run &run = m_runs[f];
             if (run.indexes.isEmpty())
                 continue;
-            QGlyphRun glyphs;
-            glyphs.setRawFont(m_fonts[f]);
-            glyphs.setGlyphIndexes(run.indexes);
-            glyphs.setPositions(run.positions);
-            painter.drawGlyphRun(QPointF(0, 0), glyphs);
+            {
+                QGlyphRun glyphs;
+                glyphs.setRawFont(m_fonts[f].sized);
+                glyphs.setGlyphIndexes(run.indexes);
+                glyphs.setPositions(run.positions);
+                painter.drawGlyphRun(QPointF(0, 0), glyphs);
+            }
+            // The run shared the lists and is gone: they keep their room for the
+            // next page.
             run.indexes.clear();
             run.positions.clear();
         }
@@ -220,12 +227,13 @@ private:
         QList<QPointF> positions;
     };
 
-    // The glyph Qt itself would draw for the character: laid out once, its font
-    // (the family's own, or the one Qt falls back to) joins the fonts in use.
-    const Glyph &glyphOf(char16_t c)
+    // The glyph Qt itself would draw for the character (its place in m_glyphs): laid
+    // out once, its font (the family's own, or the one Qt falls back to) joins the
+    // fonts in use.
+    std::size_t glyphOf(char16_t c)
     {
-        if (auto found = m_glyphs.find(c); found != m_glyphs.end())
-            return found->second;
+        if (m_slots[c] != kUnknown)
+            return std::size_t(m_slots[c]);
         Glyph glyph;
         if (!QChar::isSurrogate(c) && c >= 0x20) {
             QTextLayout layout(QString(QChar{c}), m_sized);
@@ -235,22 +243,30 @@ private:
             const QList<QGlyphRun> runs = layout.glyphRuns();
             if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 &&
                 runs[0].glyphIndexes()[0] != 0) {
-                QRawFont raw = runs[0].rawFont();
-                raw.setPixelSize(m_pixels);
-                glyph.font = fontIndex(raw);
+                glyph.font = fontIndex(runs[0].rawFont());
                 glyph.index = runs[0].glyphIndexes()[0];
-                glyph.advance = raw.advancesForGlyphIndexes({glyph.index}).value(0).x();
+                glyph.advance = m_fonts[std::size_t(glyph.font)]
+                                    .sized.advancesForGlyphIndexes({glyph.index})
+                                    .value(0)
+                                    .x();
             }
         }
-        return m_glyphs.emplace(c, glyph).first->second;
+        m_slots[c] = std::int32_t(m_glyphs.size());
+        m_glyphs.push_back(glyph);
+        return m_glyphs.size() - 1;
     }
 
-    int fontIndex(const QRawFont &raw)
+    // The characters of one face share one font and so one run: the face as the
+    // layout gives it (the same engine for every character of that face), and a copy
+    // at the device's exact size, which is a new engine on every resize.
+    int fontIndex(const QRawFont &laidOut)
     {
         for (std::size_t f = 0; f < m_fonts.size(); ++f)
-            if (m_fonts[f] == raw)
+            if (m_fonts[f].laidOut == laidOut)
                 return int(f);
-        m_fonts.push_back(raw);
+        QRawFont sized = laidOut;
+        sized.setPixelSize(m_pixels);
+        m_fonts.push_back({laidOut, sized});
         m_runs.resize(m_fonts.size());
         return int(m_fonts.size() - 1);
     }
@@ -259,10 +275,18 @@ private:
     QFont m_font;
     QFont m_sized; // at the device's pixel size, rounded
     double m_pixels = 0;
-    std::vector<QRawFont> m_fonts;                // the family's and those Qt falls back to
-    std::unordered_map<char16_t, Glyph> m_glyphs; // nodes: stable while a cell is added
-    std::vector<Run> m_runs;                      // per font
-    std::vector<const Glyph *> m_cell;
+    struct Face
+    {
+        QRawFont laidOut, sized;
+    };
+    std::vector<Face> m_fonts; // the family's and those Qt falls back to
+    // Every character met, and for each UTF-16 code unit its place there: a lookup
+    // per printed character, tens of millions in a long list.
+    static constexpr std::int32_t kUnknown = -1;
+    std::vector<Glyph> m_glyphs;
+    std::vector<std::int32_t> m_slots;
+    std::vector<Run> m_runs; // per font
+    std::vector<std::size_t> m_cell;
 };
 
 bool FamilyAliasesRadicals(const QString &family)

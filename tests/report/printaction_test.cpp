@@ -120,6 +120,28 @@ TEST_F(PrintActionTest, PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts)
     EXPECT_TRUE(first.contains(QStringLiteral("2,469,135.1234")));
 }
 
+// The text in the order the file holds it, as a copy from a PDF viewer or a screen
+// reader takes it: each title and each cell's Chinese comes whole, not scattered
+// into one piece per character across the page.
+TEST_F(PrintActionTest, PdfTextInTheFilesOwnOrderKeepsEachWordWhole)
+{
+    TRepPrintAction action(fx.window.get());
+    action.setSource(fx.grid);
+    action.setTitle(QStringLiteral("债券违约公告"));
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    ASSERT_GE(action.PrintToPdf(pdf), 1);
+    const ym::testsupport::ReadBack raw = ym::testsupport::RunReader(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-raw"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+         QStringLiteral("1"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(raw.finished) << raw.err.toStdString();
+    const QString text = QString::fromUtf8(raw.out);
+    for (const QString &word :
+         {QStringLiteral("市场代码"), QStringLiteral("证券名称"), QStringLiteral("市场类别"),
+          QStringLiteral("撤销违约日期"), QStringLiteral("上交所"), QStringLiteral("深交所")})
+        EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+}
+
 // The PDF goes in beside the target and replaces it whole: a link there is replaced
 // by the file, never written through into what it points at; a folder that cannot
 // be written is said and leaves nothing.
