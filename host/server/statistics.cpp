@@ -185,8 +185,7 @@ QString bondList(Dialect dialect)
 // Calls `each` with every string of a JSON array of strings as it is written, escapes
 // kept: the engine writes equal codes alike and different codes differently, so the
 // written form tells the bonds apart as well as the decoded one.
-template <typename Each>
-void forEachJsonString(std::string_view array, const Each &each)
+template<typename Each> void forEachJsonString(std::string_view array, const Each &each)
 {
     for (std::size_t begin = array.find('"'); begin != std::string_view::npos;) {
         std::size_t end = begin + 1;
@@ -299,13 +298,13 @@ public:
     {
         // In the answer's order: by level, then by period and group.
         std::map<std::tuple<Level, std::string, std::string>, const Figures *> ordered;
-        for (const auto &[place, f] : m_figures) {
-            const auto [period, group] = unpack(place);
+        for (std::size_t i = 0; i < m_places.size(); ++i) {
+            const auto [period, group] = m_places[i];
             const Level level = period == kEvery ? (group == kEvery ? GrandTotal : GroupTotal)
                                                  : (group == kEvery ? PeriodTotal : PeriodInGroup);
             ordered.emplace(std::tuple(level, period == kEvery ? "" : m_periods.text(period),
                                        group == kEvery ? "" : m_groups.text(group)),
-                            &f);
+                            &m_figures[i]);
         }
         ado::RecordSetBuilder builder(answerFields());
         for (const auto &[key, f] : ordered) {
@@ -328,40 +327,29 @@ private:
     // A period and a group by their numbers, kEvery standing for all of them.
     static constexpr std::uint32_t kEvery = UINT32_MAX;
     using Place = std::pair<std::uint32_t, std::uint32_t>;
-    static std::uint64_t pack(Place place) { return std::uint64_t(place.first) << 32 | place.second; }
-    static Place unpack(std::uint64_t place) { return {std::uint32_t(place >> 32), std::uint32_t(place)}; }
-
-    struct PlaceBond
-    {
-        std::uint64_t place;
-        std::uint32_t bond;
-        bool operator==(const PlaceBond &) const = default;
-    };
-    struct PlaceBondHash
-    {
-        std::size_t operator()(const PlaceBond &p) const
-        {
-            return std::hash<std::uint64_t>{}(p.place * 0x9E3779B97F4A7C15ull ^ p.bond);
-        }
-    };
 
     // Adds one row's figures to each of its places, and counts each of its bonds in a
     // place the first time the place sees it.
-    template <std::size_t count>
+    template<std::size_t count>
     void add(const Figures &f, std::string_view bonds, const std::array<Place, count> &places)
     {
-        std::array<std::pair<std::uint64_t, Figures *>, count> targets;
+        std::array<std::uint32_t, count> numbers;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint64_t place = pack(places[i]);
-            Figures &figures = m_figures[place];
-            figures.add(f);
-            targets[i] = {place, &figures};
+            const auto [found, added] =
+                m_placeNumbers.try_emplace(std::uint64_t(places[i].first) << 32 | places[i].second,
+                                           std::uint32_t(m_places.size()));
+            if (added) {
+                m_places.push_back(places[i]);
+                m_figures.emplace_back();
+            }
+            numbers[i] = found->second;
+            m_figures[numbers[i]].add(f);
         }
         forEachJsonString(bonds, [&](std::string_view code) {
             const std::uint32_t bond = m_bonds.number(code);
-            for (std::size_t i = 0; i < count; ++i)
-                if (m_seen.insert({targets[i].first, bond}).second)
-                    ++targets[i].second->bonds;
+            for (const std::uint32_t place : numbers)
+                if (m_seen.insert(std::uint64_t(place) << 32 | bond).second)
+                    ++m_figures[place].bonds;
         });
     }
 
@@ -369,8 +357,12 @@ private:
     const Filters &m_filters;
     QString m_period, m_group;
     Numbering m_periods, m_groups, m_bonds;
-    std::unordered_map<std::uint64_t, Figures> m_figures; // by packed place
-    std::unordered_set<PlaceBond, PlaceBondHash> m_seen;  // each bond once per place
+    // The places in the order first seen, numbered by their period and group, and
+    // their figures.
+    std::unordered_map<std::uint64_t, std::uint32_t> m_placeNumbers;
+    std::vector<Place> m_places;
+    std::vector<Figures> m_figures;
+    std::unordered_set<std::uint64_t> m_seen; // place number and bond number: counted
     std::function<std::string(const std::string &)> m_names;
 };
 

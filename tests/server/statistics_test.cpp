@@ -175,8 +175,8 @@ TEST_P(StatisticsTest, BondsWhoseCodesHoldPunctuationCountAsThemselves)
     // together: codes made of each other's pieces and of the characters a list of
     // texts escapes. "Q,1" defaults twice (its manual and its automatic record).
     const std::vector<std::pair<QString, int>> records{
-        {QStringLiteral("Q,1"), 1}, {QStringLiteral("Q,1"), 2},      {QStringLiteral("Q"), 1},
-        {QStringLiteral("1"), 1},   {QStringLiteral("Q\"1"), 1},     {QStringLiteral("Q\\\"1"), 1},
+        {QStringLiteral("Q,1"), 1}, {QStringLiteral("Q,1"), 2},     {QStringLiteral("Q"), 1},
+        {QStringLiteral("1"), 1},   {QStringLiteral("Q\"1"), 1},    {QStringLiteral("Q\\\"1"), 1},
         {QStringLiteral("Q\\"), 1}, {QStringLiteral("Q\\\\\""), 1}, {QStringLiteral("[\"]"), 1}};
     for (const auto &[isin, clbz] : records)
         runSql(QStringLiteral(
