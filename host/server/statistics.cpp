@@ -54,9 +54,13 @@ constexpr const char *kKindKey = "CASE WHEN VC_WYJD IN ('201', '204', '207') THE
 constexpr std::array<const char *, 5> kKindNames{"利息违约", "本金违约", "本金和利息违约",
                                                  "其他违约", "撤销后未违约"};
 
-// The issuer as the bond master names it; empty for a bond without one.
-constexpr const char *kIssuerKey = "COALESCE((SELECT MIN(s.vc_fxr) FROM securities s "
-                                   "WHERE s.vc_isin = a.VC_ISIN AND s.l_sclb = a.L_SCLB), '')";
+// The issuer as the bond master names it; empty for a bond without one. The master
+// is joined once, grouped by bond: looked up for every announcement, it would be read
+// through for each of them (nothing indexes it by code and market).
+constexpr const char *kIssuerKey = "COALESCE(s.fxr, '')";
+constexpr const char *kIssuerJoin =
+    " LEFT JOIN (SELECT vc_isin, l_sclb, MIN(vc_fxr) AS fxr FROM securities "
+    "GROUP BY vc_isin, l_sclb) s ON s.vc_isin = a.VC_ISIN AND s.l_sclb = a.L_SCLB";
 
 QString periodExpression(Dialect dialect, const std::string &by)
 {
@@ -251,21 +255,21 @@ private:
 class Aggregator
 {
 public:
-    Aggregator(Session &session, const Filters &filters, QString period, QString group)
+    Aggregator(Session &session, const Filters &filters)
         : m_session(session)
         , m_filters(filters)
-        , m_period(std::move(period))
-        , m_group(std::move(group))
     {}
 
-    void run(const std::string &split,
+    void run(const std::string &by, const std::string &split,
              const std::function<std::string(const std::string &)> &groupName)
     {
         const Dialect dialect = m_session.connection.dialect();
         QSqlQuery query = m_session.connection.prepare(
             QStringLiteral("SELECT %1, %2, COUNT(*)%3, COUNT(a.D_CXWY), %4 "
-                           "FROM dovarn_announcement a")
-                .arg(m_period, m_group, sumColumns(dialect), bondList(dialect)) +
+                           "FROM dovarn_announcement a%5")
+                .arg(periodExpression(dialect, by), groupExpression(split), sumColumns(dialect),
+                     bondList(dialect),
+                     split == "issuer" ? QLatin1String(kIssuerJoin) : QLatin1String()) +
             whereClause(m_filters) + QStringLiteral(" GROUP BY ") + groupingColumns(split));
         query.setForwardOnly(true);
         bindFilters(query, m_filters);
@@ -355,7 +359,6 @@ private:
 
     Session &m_session;
     const Filters &m_filters;
-    QString m_period, m_group;
     Numbering m_periods, m_groups, m_bonds;
     // The places in the order first seen, numbered by their period and group, and
     // their figures.
@@ -416,8 +419,7 @@ Answer announcementStatistics(Session &session, const ParamDocument &params)
                                   ? readWord(params, kSplit, {"", "market", "kind", "issuer"})
                                   : std::string();
 
-    Aggregator aggregator(session, filters, periodExpression(session.connection.dialect(), by),
-                          groupExpression(split));
+    Aggregator aggregator(session, filters);
     std::function<std::string(const std::string &)> names;
     if (split == "market")
         names = marketNames(session);
@@ -426,7 +428,7 @@ Answer announcementStatistics(Session &session, const ParamDocument &params)
             const int kind = key.empty() ? 0 : key[0] - '0';
             return kind >= 1 && kind <= 5 ? std::string(kKindNames[kind - 1]) : key;
         };
-    aggregator.run(split, names);
+    aggregator.run(by, split, names);
     return Answer{0, aggregator.answer(), {}};
 }
 
