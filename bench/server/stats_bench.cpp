@@ -1,14 +1,16 @@
 // The default statistics on 1,000,000 announcements on SQLite, by month and kind of
 // default, over every year of the register:
 //   BM_Stats_vs_CApi      ymDovarn_Stats as a client calls it (parameter check, the
-//                         four GROUP BY levels, the answer written as rowset XML)
-//                         beside the same four statements stepped through SQLite's C
-//                         API, interleaved in one run, medians and their ratio;
+//                         one grouped pass, the four levels, the answer written as
+//                         rowset XML) beside the same statement stepped through
+//                         SQLite's C API and its rows folded into the same four levels,
+//                         interleaved in one run, medians and their ratio;
 //   BM_StatsWindowFirstChart  the window "违约统计" from its creation to its first
 //                         painted chart (the chart view's paint events counted).
-// The window opens on its default range (the last twelve months, about 100,000 of
-// the million). The database is generated once beside the binary, its amounts scaled to a
-// thousandth so that a million of them sum within what an exact amount holds.
+// The window opens on its default range (the last twelve months, 315,761 counted
+// defaults of the million). The database is generated once beside the binary, its
+// amounts scaled to a thousandth so that a million of them sum within what an exact
+// amount holds.
 
 #include "app/servedbackend.h"
 #include "app/stats/statswindow.h"
@@ -27,10 +29,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,20 +47,19 @@ constexpr int kAnnouncements = 1'000'000;
 const QDate kToday(2025, 6, 30); // fixed, so a reused database still fits the range
 const QDate kFrom(2015, 1, 1);
 
-// The method's statements by month and kind: the counts and sums per month and kind
-// in one pass, then each bond once per month and kind, from which the distinct bonds
-// of every level are counted.
+// The method's statement by month and kind: one pass over the range in the statistics
+// index's order, each day, market and progress code giving its counts, sums and bonds.
 #define YM_KIND                                                                                    \
     "CASE WHEN VC_WYJD IN ('201', '204', '207') THEN '1' "                                         \
     "WHEN VC_WYJD IN ('202', '205', '208') THEN '2' "                                              \
     "WHEN VC_WYJD IN ('203', '206', '209') THEN '3' WHEN VC_WYJD = '801' THEN '4' ELSE '5' END"
 #define YM_SUM(a) ", SUM(CAST(ROUND(" a " * 10000) AS INTEGER))"
-#define YM_RANGE " FROM dovarn_announcement WHERE D_WYRQ BETWEEN ? AND ? AND L_SFWY = 0"
-const char *const kFiguresSql =
+const char *const kStatisticsSql =
     "SELECT substr(D_WYRQ, 1, 7), " YM_KIND ", COUNT(*)" YM_SUM("EN_YFLXJE") YM_SUM("EN_YFBJJE")
         YM_SUM("EN_SJJE") YM_SUM("EN_LXJE") YM_SUM("EN_BJJE")
-            YM_SUM("EN_EWBCJE") ", COUNT(D_CXWY)" YM_RANGE " GROUP BY 1, 2";
-const char *const kBondsSql = "SELECT DISTINCT substr(D_WYRQ, 1, 7), " YM_KIND ", VC_ISIN" YM_RANGE;
+            YM_SUM("EN_EWBCJE") ", COUNT(D_CXWY), json_group_array(VC_ISIN) FROM "
+                                "dovarn_announcement WHERE D_WYRQ BETWEEN ? AND ? AND +L_SFWY = 0 "
+                                "GROUP BY D_WYRQ, L_SFWY, L_SCLB, VC_WYJD";
 
 struct Bench
 {
@@ -93,42 +98,76 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The yardstick: the same two statements stepped with the C API, every value read,
-// and the distinct bonds per month, per kind and over the range counted alike.
+// The yardstick: the same statement stepped with the C API, every value read, each
+// row's figures added into its month and kind, its month, its kind and the whole, and
+// each listed bond counted once in each of them (bonds, months and kinds numbered as
+// first seen, the sets holding numbers).
 std::size_t cApiStatistics(sqlite3 *db)
 {
     const std::string from = kFrom.toString(Qt::ISODate).toStdString();
     const std::string to = kToday.toString(Qt::ISODate).toStdString();
-    auto step = [&](const char *sql, const auto &row) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, from.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(statement, 2, to.c_str(), -1, SQLITE_STATIC);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            row(statement);
-        sqlite3_finalize(statement);
-    };
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, kStatisticsSql, -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, from.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, to.c_str(), -1, SQLITE_STATIC);
     auto text = [](sqlite3_stmt *s, int i) {
-        return std::string(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
-                           std::size_t(sqlite3_column_bytes(s, i)));
+        return std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
+                                std::size_t(sqlite3_column_bytes(s, i)));
     };
-    std::size_t values = 0;
-    step(kFiguresSql, [&](sqlite3_stmt *s) {
-        for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            benchmark::DoNotOptimize(sqlite3_column_int64(s, i));
-            ++values;
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view t) const
+        {
+            return std::hash<std::string_view>{}(t);
         }
-    });
-    std::set<std::pair<std::string, std::string>> inMonth, inKind;
-    std::set<std::string> anywhere;
-    step(kBondsSql, [&](sqlite3_stmt *s) {
-        const std::string bond = text(s, 2);
-        inMonth.emplace(text(s, 0), bond);
-        inKind.emplace(text(s, 1), bond);
-        anywhere.insert(bond);
-        ++values;
-    });
-    return values + inMonth.size() + inKind.size() + anywhere.size();
+    };
+    using Numbers = std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>>;
+    auto number = [](Numbers &numbers, std::string_view t) {
+        const auto found = numbers.find(t);
+        return found != numbers.end()
+                   ? found->second
+                   : numbers.emplace(std::string(t), std::uint32_t(numbers.size())).first->second;
+    };
+    constexpr std::uint32_t kEvery = UINT32_MAX;
+    Numbers months, kinds, bonds;
+    std::unordered_map<std::uint64_t, std::array<std::int64_t, 9>> figures; // + the bonds
+    std::unordered_set<std::uint64_t> seen[4];
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const std::uint32_t month = number(months, text(statement, 0));
+        const std::uint32_t kind = number(kinds, text(statement, 1));
+        const std::uint64_t places[4] = {std::uint64_t(month) << 32 | kind,
+                                         std::uint64_t(month) << 32 | kEvery,
+                                         std::uint64_t(kEvery) << 32 | kind, ~std::uint64_t(0)};
+        // The count, the six sums and the withdrawn count.
+        std::int64_t row[8];
+        for (int i = 0; i < 8; ++i)
+            row[i] = sqlite3_column_int64(statement, 2 + i);
+        std::array<std::int64_t, 9> *targets[4];
+        for (int p = 0; p < 4; ++p) {
+            targets[p] = &figures[places[p]];
+            for (int i = 0; i < 8; ++i)
+                (*targets[p])[std::size_t(i)] += row[i];
+        }
+        const std::string_view list = text(statement, 10);
+        for (std::size_t b = list.find('"'); b != std::string_view::npos;) {
+            std::size_t e = b + 1;
+            while (e < list.size() && list[e] != '"')
+                e += list[e] == '\\' ? 2 : 1;
+            const std::uint64_t bond = number(bonds, list.substr(b + 1, e - b - 1));
+            // Month and kind within 24 bits each here, a bond within 16.
+            const std::uint64_t keys[4] = {
+                std::uint64_t(month) << 40 | std::uint64_t(kind) << 16 | bond,
+                std::uint64_t(month) << 16 | bond, std::uint64_t(kind) << 16 | bond, bond};
+            for (int p = 0; p < 4; ++p)
+                if (seen[p].insert(keys[p]).second)
+                    ++(*targets[p])[8];
+            b = list.find('"', e + 1);
+        }
+    }
+    sqlite3_finalize(statement);
+    // Nothing counted when the bonds did not fit their 16 bits, or no bond was listed.
+    return bonds.size() <= 1u << 16 && !bonds.empty() ? figures.size() : 0;
 }
 
 void BM_Stats_vs_CApi(benchmark::State &state)
@@ -140,9 +179,9 @@ void BM_Stats_vs_CApi(benchmark::State &state)
         const auto t0 = Clock::now();
         const Answer answer = b.sample.server->call("ymDovarn_Stats", b.params);
         const auto t1 = Clock::now();
-        const std::size_t values = cApiStatistics(b.db);
+        const std::size_t places = cApiStatistics(b.db);
         const auto t2 = Clock::now();
-        if (answer.status < 0 || values == 0) {
+        if (answer.status < 0 || places == 0) {
             state.SkipWithError(answer.error.empty() ? "no rows" : answer.error.c_str());
             return;
         }

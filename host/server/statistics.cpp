@@ -1,7 +1,7 @@
 // Default statistics: counts and exact sums of the announcements of a market and a
 // range of default dates, grouped by period and optionally by market, kind of default
-// or issuer. The engine aggregates (GROUP BY over the market and date indexes), so a
-// million announcements never travel to the client.
+// or issuer. The engine aggregates (GROUP BY over the statistics index, in its order),
+// so a million announcements never travel to the client.
 
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
@@ -15,11 +15,16 @@
 #include <QVariant>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace ym::server {
 
@@ -49,9 +54,13 @@ constexpr const char *kKindKey = "CASE WHEN VC_WYJD IN ('201', '204', '207') THE
 constexpr std::array<const char *, 5> kKindNames{"利息违约", "本金违约", "本金和利息违约",
                                                  "其他违约", "撤销后未违约"};
 
-// The issuer as the bond master names it; empty for a bond without one.
-constexpr const char *kIssuerKey = "COALESCE((SELECT MIN(s.vc_fxr) FROM securities s "
-                                   "WHERE s.vc_isin = a.VC_ISIN AND s.l_sclb = a.L_SCLB), '')";
+// The issuer as the bond master names it; empty for a bond without one. The master
+// is joined once, grouped by bond: looked up for every announcement, it would be read
+// through for each of them (nothing indexes it by code and market).
+constexpr const char *kIssuerKey = "COALESCE(s.fxr, '')";
+constexpr const char *kIssuerJoin =
+    " LEFT JOIN (SELECT vc_isin, l_sclb, MIN(vc_fxr) AS fxr FROM securities "
+    "GROUP BY vc_isin, l_sclb) s ON s.vc_isin = a.VC_ISIN AND s.l_sclb = a.L_SCLB";
 
 QString periodExpression(Dialect dialect, const std::string &by)
 {
@@ -100,13 +109,18 @@ struct Filters
     std::optional<std::int32_t> sfwy;
 };
 
+// The filters on the columns the statistics index holds after the default date are
+// written as expressions (+column): SQLite then reads the range from that index in its
+// order and filters as it goes. As plain equalities its planner would take the market
+// for the index of the market's list (looking every row up in the table) and 是否违约
+// for a constant of the grouping, and sort the rows again in a temporary b-tree.
 QString whereClause(const Filters &filters)
 {
     QString where = QStringLiteral(" WHERE a.D_WYRQ BETWEEN ? AND ?");
     if (filters.sclb != 0)
-        where += QStringLiteral(" AND a.L_SCLB = ?");
+        where += QStringLiteral(" AND +a.L_SCLB = ?");
     if (filters.sfwy)
-        where += QStringLiteral(" AND a.L_SFWY = ?");
+        where += QStringLiteral(" AND +a.L_SFWY = ?");
     return where;
 }
 
@@ -148,6 +162,46 @@ std::vector<ado::FieldDef> answerFields()
     return defs;
 }
 
+// What the engine groups by: the leading columns of the statistics index that the
+// period and the group are made from, so that SQLite aggregates the range as it reads
+// it in the index's order (the period and the group follow from each row's columns,
+// and C++ adds up the rows of one period and group). The issuer is no column of the
+// index: grouped by period and issuer, the engine sorts.
+QString groupingColumns(const std::string &split)
+{
+    if (split.empty())
+        return QStringLiteral("a.D_WYRQ");
+    if (split == "market")
+        return QStringLiteral("a.D_WYRQ, a.L_SFWY, a.L_SCLB");
+    if (split == "kind")
+        return QStringLiteral("a.D_WYRQ, a.L_SFWY, a.L_SCLB, a.VC_WYJD");
+    return QStringLiteral("1, 2");
+}
+
+// The bonds of a group as a JSON array of their codes: the engine writes any code,
+// however odd its characters, as one string of the array.
+QString bondList(Dialect dialect)
+{
+    return dialect == Dialect::PostgreSQL ? QStringLiteral("json_agg(a.VC_ISIN)")
+                                          : QStringLiteral("json_group_array(a.VC_ISIN)");
+}
+
+// Calls `each` with every string of a JSON array of strings as it is written, escapes
+// kept: the engine writes equal codes alike and different codes differently, so the
+// written form tells the bonds apart as well as the decoded one.
+template<typename Each> void forEachJsonString(std::string_view array, const Each &each)
+{
+    for (std::size_t begin = array.find('"'); begin != std::string_view::npos;) {
+        std::size_t end = begin + 1;
+        while (end < array.size() && array[end] != '"')
+            end += array[end] == '\\' ? 2 : 1;
+        if (end >= array.size())
+            fail(Status::DatabaseError, "数据库答出的债券列表无法读取");
+        each(array.substr(begin + 1, end - begin - 1));
+        begin = array.find('"', end + 1);
+    }
+}
+
 struct Figures
 {
     std::int64_t announcements = 0, bonds = 0, withdrawn = 0;
@@ -166,123 +220,152 @@ struct Figures
     }
 };
 
-// Aggregates in one pass of the engine over the range at the finest level asked
-// (period and group); the coarser levels add those figures up, and only their
-// distinct bonds need the engine again, in light statements of their own.
+// Texts numbered in the order first seen, so that the bonds of every level are
+// counted in sets of numbers rather than of texts.
+class Numbering
+{
+public:
+    std::uint32_t number(std::string_view text)
+    {
+        const auto found = m_numbers.find(text);
+        if (found != m_numbers.end())
+            return found->second;
+        const auto added = m_numbers.emplace(std::string(text), std::uint32_t(m_texts.size()));
+        m_texts.push_back(&added.first->first);
+        return added.first->second;
+    }
+    const std::string &text(std::uint32_t number) const { return *m_texts[number]; }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> m_numbers;
+    std::vector<const std::string *> m_texts; // the map's keys, which stay where they are
+};
+
+// Aggregates in one pass of the engine over the range (groupingColumns): each row
+// brings the counts and sums of its announcements and their bonds, which C++ adds up
+// into the four levels and counts once per level.
 class Aggregator
 {
 public:
-    Aggregator(Session &session, const Filters &filters, QString period, QString group)
+    Aggregator(Session &session, const Filters &filters)
         : m_session(session)
         , m_filters(filters)
-        , m_period(std::move(period))
-        , m_group(std::move(group))
     {}
 
-    void run(bool split, const std::function<std::string(const std::string &)> &groupName)
+    void run(const std::string &by, const std::string &split,
+             const std::function<std::string(const std::string &)> &groupName)
     {
-        const QString group = split ? m_group : QStringLiteral("''");
-        const Level finest = split ? PeriodInGroup : PeriodTotal;
-        QSqlQuery query =
-            select(QStringLiteral("SELECT %1, %2, COUNT(*)%3, COUNT(a.D_CXWY)")
-                       .arg(m_period, group, sumColumns(m_session.connection.dialect())),
-                   QStringLiteral(" GROUP BY 1, 2"));
+        const Dialect dialect = m_session.connection.dialect();
+        QSqlQuery query = m_session.connection.prepare(
+            QStringLiteral("SELECT %1, %2, COUNT(*)%3, COUNT(a.D_CXWY), %4 "
+                           "FROM dovarn_announcement a%5")
+                .arg(periodExpression(dialect, by), groupExpression(split), sumColumns(dialect),
+                     bondList(dialect),
+                     split == "issuer" ? QLatin1String(kIssuerJoin) : QLatin1String()) +
+            whereClause(m_filters) + QStringLiteral(" GROUP BY ") + groupingColumns(split));
+        query.setForwardOnly(true);
+        bindFilters(query, m_filters);
+        exec(query);
+        constexpr int kBonds = 4 + int(kSummed.size());
+        std::string bonds;
         while (query.next()) {
+            const std::uint32_t period = m_periods.number(query.value(0).toString().toStdString());
+            const std::uint32_t group =
+                split.empty() ? kEvery : m_groups.number(query.value(1).toString().toStdString());
             Figures f;
             f.announcements = query.value(2).toLongLong();
             for (std::size_t i = 0; i < kSummed.size(); ++i)
                 f.sums[i] = query.value(3 + int(i)).toLongLong();
-            f.withdrawn = query.value(3 + int(kSummed.size())).toLongLong();
-            m_levels[finest][{query.value(0).toString().toStdString(),
-                              query.value(1).toString().toStdString()}] = f;
+            f.withdrawn = query.value(kBonds - 1).toLongLong();
+            bonds = query.value(kBonds).toString().toStdString();
+            if (split.empty())
+                add(f, bonds, std::array<Place, 2>{{{period, kEvery}, {kEvery, kEvery}}});
+            else
+                add(f, bonds,
+                    std::array<Place, 4>{
+                        {{period, group}, {period, kEvery}, {kEvery, group}, {kEvery, kEvery}}});
         }
-        finish(query);
-        if (split) {
-            addUp(PeriodTotal, [](const Key &k) { return Key{k.first, {}}; });
-            addUp(GroupTotal, [](const Key &k) { return Key{{}, k.second}; });
-        }
-        addUp(
-            GrandTotal, [](const Key &) { return Key{}; }, PeriodTotal);
-        countBonds(split, group);
+        if (query.lastError().isValid())
+            databaseFailure(query.lastError());
         m_names = groupName;
     }
 
-    std::string answer()
+    std::string answer() const
     {
+        // In the answer's order: by level, then by period and group.
+        std::map<std::tuple<Level, std::string, std::string>, const Figures *> ordered;
+        for (std::size_t i = 0; i < m_places.size(); ++i) {
+            const auto [period, group] = m_places[i];
+            const Level level = period == kEvery ? (group == kEvery ? GrandTotal : GroupTotal)
+                                                 : (group == kEvery ? PeriodTotal : PeriodInGroup);
+            ordered.emplace(std::tuple(level, period == kEvery ? "" : m_periods.text(period),
+                                       group == kEvery ? "" : m_groups.text(group)),
+                            &m_figures[i]);
+        }
         ado::RecordSetBuilder builder(answerFields());
-        for (const auto &[level, rows] : m_levels)
-            for (const auto &[key, f] : rows) {
-                builder.appendRow();
-                builder.setInt(0, level);
-                builder.setText(1, key.first);
-                builder.setText(2, key.second);
-                builder.setText(3, m_names ? m_names(key.second) : key.second);
-                builder.setInt(4, f.announcements);
-                builder.setInt(5, f.bonds);
-                for (std::size_t i = 0; i < kSummed.size(); ++i)
-                    builder.setDecimalUnscaled(6 + int(i), f.sums[i]);
-                builder.setInt(12, f.withdrawn);
-            }
+        for (const auto &[key, f] : ordered) {
+            const auto &[level, period, group] = key;
+            builder.appendRow();
+            builder.setInt(0, level);
+            builder.setText(1, period);
+            builder.setText(2, group);
+            builder.setText(3, m_names ? m_names(group) : group);
+            builder.setInt(4, f->announcements);
+            builder.setInt(5, f->bonds);
+            for (std::size_t i = 0; i < kSummed.size(); ++i)
+                builder.setDecimalUnscaled(6 + int(i), f->sums[i]);
+            builder.setInt(12, f->withdrawn);
+        }
         return ado::writeRowsetXml(*builder.finish());
     }
 
 private:
-    using Key = std::pair<std::string, std::string>; // period, group
+    // A period and a group by their numbers, kEvery standing for all of them.
+    static constexpr std::uint32_t kEvery = UINT32_MAX;
+    using Place = std::pair<std::uint32_t, std::uint32_t>;
 
-    QSqlQuery select(const QString &columns, const QString &grouping)
+    // Adds one row's figures to each of its places, and counts each of its bonds in a
+    // place the first time the place sees it.
+    template<std::size_t count>
+    void add(const Figures &f, std::string_view bonds, const std::array<Place, count> &places)
     {
-        QSqlQuery query =
-            m_session.connection.prepare(columns + QStringLiteral(" FROM dovarn_announcement a") +
-                                         whereClause(m_filters) + grouping);
-        query.setForwardOnly(true);
-        bindFilters(query, m_filters);
-        exec(query);
-        return query;
-    }
-
-    static void finish(QSqlQuery &query)
-    {
-        if (query.lastError().isValid())
-            databaseFailure(query.lastError());
-    }
-
-    // A coarser level's additive figures from the finer one's (the finest by default).
-    void addUp(Level level, Key (*coarser)(const Key &), Level from = PeriodInGroup)
-    {
-        for (const auto &[key, f] : m_levels[from])
-            m_levels[level][coarser(key)].add(f);
-    }
-
-    // The distinct bonds of every level from one pass over the range: the engine
-    // answers each bond once per period and group, and the coarser levels count the
-    // bonds of their periods or groups once.
-    void countBonds(bool split, const QString &group)
-    {
-        QSqlQuery query =
-            select(QStringLiteral("SELECT DISTINCT %1, %2, a.VC_ISIN").arg(m_period, group), {});
-        std::set<Key> inPeriod, inGroup;
-        std::set<std::string> anywhere;
-        while (query.next()) {
-            const std::string period = query.value(0).toString().toStdString();
-            const std::string groupKey = query.value(1).toString().toStdString();
-            const std::string bond = query.value(2).toString().toStdString();
-            if (split) {
-                ++m_levels[PeriodInGroup][{period, groupKey}].bonds;
-                if (inGroup.emplace(groupKey, bond).second)
-                    ++m_levels[GroupTotal][{{}, groupKey}].bonds;
+        std::array<std::uint32_t, count> numbers;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [found, added] =
+                m_placeNumbers.try_emplace(std::uint64_t(places[i].first) << 32 | places[i].second,
+                                           std::uint32_t(m_places.size()));
+            if (added) {
+                m_places.push_back(places[i]);
+                m_figures.emplace_back();
             }
-            if (inPeriod.emplace(period, bond).second)
-                ++m_levels[PeriodTotal][{period, {}}].bonds;
-            if (anywhere.insert(bond).second)
-                ++m_levels[GrandTotal][{}].bonds;
+            numbers[i] = found->second;
+            m_figures[numbers[i]].add(f);
         }
-        finish(query);
+        forEachJsonString(bonds, [&](std::string_view code) {
+            const std::uint32_t bond = m_bonds.number(code);
+            for (const std::uint32_t place : numbers)
+                if (m_seen.insert(std::uint64_t(place) << 32 | bond).second)
+                    ++m_figures[place].bonds;
+        });
     }
 
     Session &m_session;
     const Filters &m_filters;
-    QString m_period, m_group;
-    std::map<Level, std::map<Key, Figures>> m_levels;
+    Numbering m_periods, m_groups, m_bonds;
+    // The places in the order first seen, numbered by their period and group, and
+    // their figures.
+    std::unordered_map<std::uint64_t, std::uint32_t> m_placeNumbers;
+    std::vector<Place> m_places;
+    std::vector<Figures> m_figures;
+    std::unordered_set<std::uint64_t> m_seen; // place number and bond number: counted
     std::function<std::string(const std::string &)> m_names;
 };
 
@@ -336,8 +419,7 @@ Answer announcementStatistics(Session &session, const ParamDocument &params)
                                   ? readWord(params, kSplit, {"", "market", "kind", "issuer"})
                                   : std::string();
 
-    Aggregator aggregator(session, filters, periodExpression(session.connection.dialect(), by),
-                          groupExpression(split));
+    Aggregator aggregator(session, filters);
     std::function<std::string(const std::string &)> names;
     if (split == "market")
         names = marketNames(session);
@@ -346,7 +428,7 @@ Answer announcementStatistics(Session &session, const ParamDocument &params)
             const int kind = key.empty() ? 0 : key[0] - '0';
             return kind >= 1 && kind <= 5 ? std::string(kKindNames[kind - 1]) : key;
         };
-    aggregator.run(!split.empty(), names);
+    aggregator.run(by, split, names);
     return Answer{0, aggregator.answer(), {}};
 }
 

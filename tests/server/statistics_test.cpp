@@ -169,6 +169,33 @@ TEST_P(StatisticsTest, FiltersAndOtherGroupings)
     EXPECT_EQ(rows.at({3, "", ""}).announcements, 2);
 }
 
+TEST_P(StatisticsTest, BondsWhoseCodesHoldPunctuationCountAsThemselves)
+{
+    // One day, market and progress code, so that the engine lists these bonds
+    // together: codes made of each other's pieces and of the characters a list of
+    // texts escapes. "Q,1" defaults twice (its manual and its automatic record).
+    const std::vector<std::pair<QString, int>> records{
+        {QStringLiteral("Q,1"), 1}, {QStringLiteral("Q,1"), 2},     {QStringLiteral("Q"), 1},
+        {QStringLiteral("1"), 1},   {QStringLiteral("Q\"1"), 1},    {QStringLiteral("Q\\\"1"), 1},
+        {QStringLiteral("Q\\"), 1}, {QStringLiteral("Q\\\\\""), 1}, {QStringLiteral("[\"]"), 1}};
+    for (const auto &[isin, clbz] : records)
+        runSql(QStringLiteral(
+                   "INSERT INTO dovarn_announcement (VC_ISIN, VC_ZQDM, VC_ZQJC, L_SCLB, D_YWRQ, "
+                   "D_FBRQ, D_WYRQ, D_CXWY, VC_WYJD, EN_YFBXJE, EN_YFLXJE, EN_YFBJJE, EN_SJJE, "
+                   "EN_LXJE, EN_BJJE, EN_EWBCJE, VC_FZRWYYY, VC_DBJGBH, VC_DBJGBLYYY, L_SFWY, "
+                   "L_SFZTGZ, VC_BZ, L_CLBZ, VC_LLR) VALUES (?, '990009', '测试Q债', 1, "
+                   "'2024-03-05', '2024-03-05', '2024-03-05', NULL, '201', 1, 1, 0, 1, 1, 0, 0, "
+                   "'', '', '', 0, 0, '', ?, 'admin')"),
+               {isin, clbz});
+    for (const char *split : {"", "kind"}) {
+        const std::map<RowKey, Figures> rows = stats({{"By", "month"}, {"Split", split}});
+        EXPECT_EQ(rows.at({1, "2024-03", ""}).announcements, 9) << split;
+        EXPECT_EQ(rows.at({1, "2024-03", ""}).bonds, 8) << split;
+        // With the fixture's A (twice), B and C over the year.
+        EXPECT_EQ(rows.at({3, "", ""}).bonds, 11) << split;
+    }
+}
+
 TEST_P(StatisticsTest, RefusesWhatItCannotRead)
 {
     const Attributes good{
