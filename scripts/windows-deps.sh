@@ -15,7 +15,7 @@
 #   scripts/windows-deps.sh --print-prefix prints the path of a complete cache, or fails
 #
 # Needs the packages of scripts/deps.sh --tests (deb-src, MinGW-w64, dpkg-dev) and
-# about 2,500 CPU-seconds for a build of Qt.
+# about 2,500 CPU-seconds for a build of Qt (and 500 for ICU).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -230,7 +230,7 @@ build_icu() {
   mkdir -p "$host" "$bld" "$lists"
   local lean=(--disable-tests --disable-samples --disable-extras --disable-icuio
               --disable-layoutex --disable-icu-config)
-  # Unoptimised: the tools only unpack and repack the data, and build in half the time.
+  # Unoptimised, which builds faster: the tools only unpack and repack a few megabytes.
   # SUBDIRS given to make reaches the folders below too: the tools' folder is made apart.
   (cd "$host" && CC=gcc CXX=g++ CFLAGS=-O0 CXXFLAGS=-O0 "$src/configure" "${lean[@]}" \
        >configure.log 2>&1 &&
@@ -280,9 +280,9 @@ build_qt6-base() {
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(gcc -dumpmachine)/cmake -DBUILD_SHARED_LIBS=ON \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DQT_BUILD_BENCHMARKS=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
-    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF -DFEATURE_sql_odbc=OFF \
-    -DFEATURE_sql_mysql=OFF \
-    -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF \
+    -DFEATURE_sql_db2=OFF \
     -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON -DFEATURE_sql_psql=ON \
     -DSQLite3_INCLUDE_DIR="$out/include" -DSQLite3_LIBRARY="$out/lib/libsqlite3.dll.a" \
     -DPostgreSQL_INCLUDE_DIR="$out/include" -DPostgreSQL_LIBRARY="$out/lib/libpq.a" \
