@@ -15,19 +15,19 @@
 #   scripts/windows-deps.sh --print-prefix prints the path of a complete cache, or fails
 #
 # Needs the packages of scripts/deps.sh --tests (deb-src, MinGW-w64, dpkg-dev) and
-# about 2,500 CPU-seconds for a build of Qt.
+# about 2,500 CPU-seconds for a build of Qt (and 500 for ICU).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
 # Raise when a change below changes what the cache holds.
-recipe=1
+recipe=2
 triple=x86_64-w64-mingw32
 toolchain_file=$repo/cmake/mingw-w64-x86_64.cmake
 # Source packages, built in this order (Qt after the C libraries: its SQL drivers link
-# sqlite3 and libpq; Qt Charts, for the statistics' charts, on Qt). A library joins the cache by its name here and a build_<name> function;
-# that changes the key, so the next run builds a new cache. ICU (icu) would go here
-# once the product collates with it: its cross build needs a host build of its tools.
-sources=(pugixml expat sqlite3 postgresql-15 libxlsxwriter libzip qt6-base qt6-charts)
+# sqlite3 and libpq; Qt Charts, for the statistics' charts, on Qt). A library joins the
+# cache by its name here and a build_<name> function; that changes the key, so the next
+# run builds a new cache.
+sources=(pugixml expat sqlite3 postgresql-15 libxlsxwriter libzip icu qt6-base qt6-charts)
 # Debian packages whose files are used as they are: zlib for Windows (libxlsxwriter,
 # libzip) and Qt's Chinese translations (architecture all).
 binaries=(libz-mingw-w64-dev qt6-translations-l10n qt6-base-dev-tools)
@@ -212,19 +212,77 @@ build_libzip() {
     -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=ON
 }
 
+# The ICU data the product uses: the "zh" collation (on root's, with the collation
+# tables), the Han-to-Latin transliterators (in translit/root) with the character names
+# and the NFKC normalisation their rules use, and the likely subtags that resolve a
+# locale. Found by tracing which items ICU opens for it; nothing else is packaged.
+icu_data=(coll/root.res coll/zh.res coll/ucadata.icu translit/root.res unames.icu
+          likelySubtags.res nfkc.nrm)
+
+build_icu() {
+  # The common and i18n libraries and their data (no io, layout, extras, tools, samples
+  # or tests). A cross build packages its data with ICU's own tools, so they are built
+  # for this machine first, from the same source: the libraries they link (for them,
+  # with empty stub data) and the two tools the data needs.
+  local src host=$work/icu-host bld=$work/icu lists=$work/icu-data
+  src=$(fetch icu)/source
+  rm -rf "$host" "$bld" "$lists"
+  mkdir -p "$host" "$bld" "$lists"
+  local lean=(--disable-tests --disable-samples --disable-extras --disable-icuio
+              --disable-layoutex --disable-icu-config)
+  # Unoptimised, which builds faster: the tools only unpack and repack a few megabytes.
+  # SUBDIRS given to make reaches the folders below too: the tools' folder is made apart.
+  (cd "$host" && CC=gcc CXX=g++ CFLAGS=-O0 CXXFLAGS=-O0 "$src/configure" "${lean[@]}" \
+       >configure.log 2>&1 &&
+     make -j "$jobs" SUBDIRS="stubdata common i18n" >make.log 2>&1 &&
+     make -j "$jobs" -C tools SUBDIRS="toolutil icupkg pkgdata" >>make.log 2>&1) ||
+    { tail -n 30 "$host"/*.log >&2; exit 1; }
+
+  # Debian's source has ICU's data as one prebuilt package (source/data/in/icudt*.dat),
+  # not the sources that ICU_DATA_FILTER_FILE filters: the items the product does not
+  # use are removed from that package with icupkg instead, before the build packs it
+  # into the data DLL.
+  local dat missing icupkg=(env LD_LIBRARY_PATH="$host/lib:$host/stubdata" "$host/bin/icupkg")
+  dat=$(find "$src/data/in" -maxdepth 1 -name 'icudt*l.dat' | head -n1)
+  [[ -n "$dat" ]] || { log "icu: no data package in $src/data/in"; exit 1; }
+  "${icupkg[@]}" --list "$dat" >"$lists/all.txt"
+  printf '%s\n' "${icu_data[@]}" >"$lists/keep.txt"
+  missing=$(grep -vxFf "$lists/all.txt" "$lists/keep.txt" || true)
+  [[ -z "$missing" ]] || { log "icu: the data package has no $missing"; exit 1; }
+  grep -vxFf "$lists/keep.txt" "$lists/all.txt" >"$lists/remove.txt"
+  "${icupkg[@]}" --remove "$lists/remove.txt" "$dat" "$lists/$(basename "$dat")" \
+    >"$lists/icupkg.log" 2>&1 || { tail -n 30 "$lists/icupkg.log" >&2; exit 1; }
+  mv "$lists/$(basename "$dat")" "$dat"
+
+  # Formatting (numbers, dates, messages) and regular expressions are left out of the
+  # libraries, set where ICU reads its configuration (uconfig.h), so that the installed
+  # headers say so too. The tools above were built with all of it.
+  sed -i '1i #define UCONFIG_NO_FORMATTING 1\n#define UCONFIG_NO_REGULAR_EXPRESSIONS 1' \
+    "$src/common/unicode/uconfig.h"
+  (cd "$bld" &&
+     "$src/configure" --host=$triple --with-cross-build="$host" --prefix="$out" "${lean[@]}" \
+       --disable-tools >configure.log 2>&1 &&
+     make -j "$jobs" >make.log 2>&1 && make install >>make.log 2>&1) ||
+    { tail -n 30 "$bld"/*.log >&2; exit 1; }
+  # Without their symbol tables, which nothing that runs them reads.
+  $triple-strip --strip-unneeded "$out"/bin/icu*.dll
+}
+
 build_qt6-base() {
   # Host tools (moc, rcc, uic) come from qt6-base-dev-tools of the same version.
   # OpenGL, Vulkan, D-Bus and the network module are not used; direct2d stays on, as
   # QtPrintSupport needs the DirectWrite engine's HFONT (compiled only with both).
-  # Tablets are off: Debian's source leaves out the Wintab header they need.
+  # Tablets are off: Debian's source leaves out the Wintab header they need. Qt's own use
+  # of ICU is off: the cache's ICU data holds only what the product itself uses.
   local src
   src=$(fetch qt6-base)
   cmake_cross "$src" "$work/qt" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(gcc -dumpmachine)/cmake -DBUILD_SHARED_LIBS=ON \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DQT_BUILD_BENCHMARKS=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
-    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_tabletevent=OFF -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF \
-    -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF \
+    -DFEATURE_sql_db2=OFF \
     -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON -DFEATURE_sql_psql=ON \
     -DSQLite3_INCLUDE_DIR="$out/include" -DSQLite3_LIBRARY="$out/lib/libsqlite3.dll.a" \
     -DPostgreSQL_INCLUDE_DIR="$out/include" -DPostgreSQL_LIBRARY="$out/lib/libpq.a" \

@@ -53,6 +53,9 @@ cp "$bin/qt.conf" "$stage/"
 # runtime (libstdc++, libgcc, winpthreads).
 mkdir -p "$stage/licenses"
 cp "$deps"/licenses/* "$stage/licenses/"
+# ICU's own licence as well: Debian's summary leaves out the terms of the parts ICU
+# takes from others.
+cp "$deps"/share/icu/*/LICENSE "$stage/licenses/icu.LICENSE"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.copyright"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.copyright"
 

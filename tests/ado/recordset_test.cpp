@@ -137,9 +137,6 @@ class SortOrder : public ::testing::TestWithParam<SortCase>
 
 TEST_P(SortOrder, OrdersTheView)
 {
-    if (std::string_view(GetParam().sort).find("NAME") != std::string_view::npos &&
-        !collation::PinyinCollator::pinyinOrder())
-        GTEST_SKIP() << "this build has no Chinese collation";
     const RecordSetPtr rs = sampleSet();
     rs->setSort(GetParam().sort);
     EXPECT_EQ(viewRows(*rs), GetParam().rows) << GetParam().sort;

@@ -240,33 +240,28 @@ TEST_F(EditDialog, MarketCodeListShowsSixteenRowsAndFindsABondByCodeOrName)
             {"security code", byCode.code, byCode.zqnm},
             {"part of the name", namePart, box->ItemValue(named)},
         };
-        // Where the build has ICU's readings (not the Windows build yet): the same part
-        // of the name by the pinyin initials of its characters, the first caption whose
-        // initials hold them, since no caption holds the letters.
-        if (ym::collation::PinyinInitials::available()) {
-            QString initials;
-            for (const QChar ch : namePart) {
-                const ym::collation::InitialSet set =
-                    ch.unicode() < 128
-                        ? ym::collation::initialOf(char(ch.unicode()))
-                        : ym::collation::PinyinInitials::instance().ofHan(ch.unicode());
-                ASSERT_NE(set, 0u);
-                const int bit = std::countr_zero(set);
-                initials += bit < 26 ? QChar(u'a' + bit) : QChar(u'0' + bit - 26);
-            }
-            int byInitials = -1;
-            for (int i = 0; i < box->count(); ++i) {
-                ASSERT_FALSE(box->itemText(i).contains(initials, Qt::CaseInsensitive));
-                std::vector<ym::collation::InitialSet> sets;
-                ym::collation::PinyinInitials::instance().append(box->itemText(i).toStdString(),
-                                                                 sets);
-                if (byInitials < 0 && ym::collation::containsInitials(sets.data(), sets.size(),
-                                                                      initials.toStdString()))
-                    byInitials = i;
-            }
-            ASSERT_GE(byInitials, 0);
-            cases.push_back({"pinyin initials", initials.toUpper(), box->ItemValue(byInitials)});
+        // The same part of the name by the pinyin initials of its characters: the first
+        // caption whose initials hold them, since no caption holds the letters.
+        QString initials;
+        for (const QChar ch : namePart) {
+            const ym::collation::InitialSet set =
+                ch.unicode() < 128 ? ym::collation::initialOf(char(ch.unicode()))
+                                   : ym::collation::PinyinInitials::instance().ofHan(ch.unicode());
+            ASSERT_NE(set, 0u);
+            const int bit = std::countr_zero(set);
+            initials += bit < 26 ? QChar(u'a' + bit) : QChar(u'0' + bit - 26);
         }
+        int byInitials = -1;
+        for (int i = 0; i < box->count(); ++i) {
+            ASSERT_FALSE(box->itemText(i).contains(initials, Qt::CaseInsensitive));
+            std::vector<ym::collation::InitialSet> sets;
+            ym::collation::PinyinInitials::instance().append(box->itemText(i).toStdString(), sets);
+            if (byInitials < 0 &&
+                ym::collation::containsInitials(sets.data(), sets.size(), initials.toStdString()))
+                byInitials = i;
+        }
+        ASSERT_GE(byInitials, 0);
+        cases.push_back({"pinyin initials", initials.toUpper(), box->ItemValue(byInitials)});
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
             box->SetItemIndex(0);

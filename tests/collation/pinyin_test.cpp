@@ -20,16 +20,6 @@ namespace {
 using ym::testing::kNamesInPinyinOrder;
 using ym::testing::kStoredOrder;
 
-class Pinyin : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!PinyinCollator::pinyinOrder() || !PinyinInitials::available())
-            GTEST_SKIP() << "this build has no ICU";
-    }
-};
-
 std::vector<std::string> storedNames()
 {
     std::vector<std::string> names;
@@ -68,7 +58,7 @@ std::vector<std::string> shownNames(const ado::RecordSet &rs)
 
 const std::vector<std::string> kExpected(kNamesInPinyinOrder.begin(), kNamesInPinyinOrder.end());
 
-TEST_F(Pinyin, KeysOrderTheTable)
+TEST(Pinyin, KeysOrderTheTable)
 {
     const PinyinCollator collator;
     std::vector<std::string> names = storedNames();
@@ -79,7 +69,7 @@ TEST_F(Pinyin, KeysOrderTheTable)
     EXPECT_EQ(collator.sortKey("abc"), collator.sortKey("ABC")); // case is no difference
 }
 
-TEST_F(Pinyin, RecordSetSortsTheTableBothWays)
+TEST(Pinyin, RecordSetSortsTheTableBothWays)
 {
     const ado::RecordSetPtr rs = nameSet(storedNames());
     rs->setSort("NAME");
@@ -88,7 +78,7 @@ TEST_F(Pinyin, RecordSetSortsTheTableBothWays)
     EXPECT_EQ(shownNames(*rs), std::vector<std::string>(kExpected.rbegin(), kExpected.rend()));
 }
 
-TEST_F(Pinyin, EqualKeysKeepThePreviousOrder)
+TEST(Pinyin, EqualKeysKeepThePreviousOrder)
 {
     // Equal ignoring case: the stored order, or the order of the sort before.
     const ado::RecordSetPtr rs = nameSet({"abc", "华夏", "ABC", "Abc", "华夏", "abd"});
@@ -104,7 +94,7 @@ TEST_F(Pinyin, EqualKeysKeepThePreviousOrder)
     EXPECT_EQ(viewOf(*rs), (std::vector<ado::Bookmark>{0, 2, 3, 5, 1, 4}));
 }
 
-TEST_F(Pinyin, AnEditedNameSortsByItsNewValue)
+TEST(Pinyin, AnEditedNameSortsByItsNewValue)
 {
     const ado::RecordSetPtr rs = nameSet({"中国", "北京", "华夏"});
     rs->setSort("NAME");
@@ -123,7 +113,7 @@ struct InitialsCase
     bool found;
 };
 
-TEST_F(Pinyin, InitialsOfEveryReading)
+TEST(Pinyin, InitialsOfEveryReading)
 {
     const InitialsCase cases[] = {
         {"hxxf", "华夏幸福", true},
@@ -161,7 +151,7 @@ TEST(PinyinTyping, OnlyLettersAndDigitsAreInitials)
         EXPECT_FALSE(isInitialsText(no)) << no;
 }
 
-TEST_F(Pinyin, NameSearchFindsLiteralTextAndInitials)
+TEST(Pinyin, NameSearchFindsLiteralTextAndInitials)
 {
     const ado::RecordSetPtr rs = nameSet(storedNames());
     rs->setSort("NAME");

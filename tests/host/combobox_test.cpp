@@ -1,6 +1,5 @@
 #include "host/lib/combobox.h"
 #include "host/lib/msgbox.h"
-#include "platform/collation/pinyininitials.h"
 #include "platform/ui/guard.h"
 
 #include <QAbstractItemView>
@@ -267,16 +266,8 @@ TEST(TymComboBoxValue, TypingInTheOpenListFindsByCaptionSearchTextOrPart)
         {"pa", 1},     {"sz", 1}, // the caption's start before any initials
         {"afz", -1},
     };
-    // The cases of pinyin initials where the build has ICU's readings (not the Windows
-    // build yet): they are the cases whose letters no caption or search text holds.
-    const bool initials = ym::collation::PinyinInitials::available();
-    for (const Case &c : cases) {
-        const std::string_view typed = c.typed;
-        const bool byInitials = typed == "pazz" || typed == "ZZ" || typed == "gz" || typed == "pa";
-        if (byInitials && !initials)
-            continue;
+    for (const Case &c : cases)
         EXPECT_EQ(b.box.FindTyped(QString::fromUtf8(c.typed)), c.found) << c.typed;
-    }
 
     b.box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.box));

@@ -3,7 +3,6 @@
 
 #include "framefixture.h"
 
-#include "platform/collation/pinyincollator.h"
 #include "tests/collation/pinyinnames.h"
 
 #include <QAbstractItemModel>
@@ -19,8 +18,6 @@ class PinyinSortTest : public FrameFixture
 protected:
     void SetUp() override
     {
-        if (!ym::collation::PinyinCollator::pinyinOrder())
-            GTEST_SKIP() << "this build has no Chinese collation";
         FrameFixture::SetUp();
         frame->setSortEnabled(true);
     }

@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "listframe/selectedids.h"
-#include "platform/collation/pinyininitials.h"
 #include "platform/ui/field.h"
 #include "windowfixture.h"
 
@@ -94,8 +93,6 @@ TEST_F(CodeFilterTest, NameMatchesAnywhere)
 // Known names on three loaded records (the box narrows the loaded rows).
 TEST_F(CodeFilterTest, NameMatchesByPinyinInitialsToo)
 {
-    if (!ym::collation::PinyinInitials::available())
-        GTEST_SKIP() << "this build has no ICU";
     ym::ado::RecordSet &rs = *data().Recordset();
     const int name = rs.fieldIndex("VC_ZQJC");
     const char *const names[] = {"华夏幸福", "19华夏01", "重庆钢铁"};
