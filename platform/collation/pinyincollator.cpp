@@ -1,17 +1,13 @@
 #include "platform/collation/pinyincollator.h"
 
-#if YM_HAVE_ICU
 #include <unicode/ucol.h>
 #include <unicode/uscript.h>
 #include <unicode/ustring.h>
 
 #include <stdexcept>
 #include <vector>
-#endif
 
 namespace ym::collation {
-
-#if YM_HAVE_ICU
 
 struct PinyinCollator::Impl
 {
@@ -68,31 +64,6 @@ std::string PinyinCollator::sortKey(std::string_view utf8) const
         key.resize(static_cast<std::size_t>(size));
     }
 }
-
-bool PinyinCollator::pinyinOrder()
-{
-    return true;
-}
-
-#else
-
-struct PinyinCollator::Impl
-{
-};
-
-PinyinCollator::PinyinCollator() = default;
-
-std::string PinyinCollator::sortKey(std::string_view utf8) const
-{
-    return std::string(utf8);
-}
-
-bool PinyinCollator::pinyinOrder()
-{
-    return false;
-}
-
-#endif
 
 PinyinCollator::~PinyinCollator() = default;
 

@@ -22,12 +22,8 @@ public:
     PinyinCollator(const PinyinCollator &) = delete;
     PinyinCollator &operator=(const PinyinCollator &) = delete;
 
-    // The key of a UTF-8 text (malformed bytes count as U+FFFD). Without ICU in the
-    // build the key is the text itself: code point order.
+    // The key of a UTF-8 text (malformed bytes count as U+FFFD).
     std::string sortKey(std::string_view utf8) const;
-
-    // Whether this build orders by the Chinese collation (false: code point order).
-    static bool pinyinOrder();
 
 private:
     struct Impl;

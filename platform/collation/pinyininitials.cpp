@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-#if YM_HAVE_ICU
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uniset.h>
@@ -10,7 +9,6 @@
 #include <unicode/uscript.h>
 
 #include <stdexcept>
-#endif
 
 namespace ym::collation {
 
@@ -100,8 +98,6 @@ const PinyinInitials &PinyinInitials::instance()
 }
 
 PinyinInitials::~PinyinInitials() = default;
-
-#if YM_HAVE_ICU
 
 namespace {
 
@@ -203,23 +199,5 @@ PinyinInitials::PinyinInitials()
     addRules("Han-Latin", m_readings->initials);
     addRules("Han-Latin/Names", m_readings->initials);
 }
-
-bool PinyinInitials::available()
-{
-    return true;
-}
-
-#else
-
-PinyinInitials::PinyinInitials()
-    : m_readings(std::make_unique<Readings>())
-{}
-
-bool PinyinInitials::available()
-{
-    return false;
-}
-
-#endif
 
 } // namespace ym::collation

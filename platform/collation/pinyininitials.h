@@ -52,10 +52,6 @@ public:
     // The initials of one Chinese character; 0 when ICU knows no reading.
     InitialSet ofHan(char32_t c) const;
 
-    // Whether this build knows the readings (false without ICU: only Latin letters
-    // and digits have initials).
-    static bool available();
-
     PinyinInitials(const PinyinInitials &) = delete;
     PinyinInitials &operator=(const PinyinInitials &) = delete;
     ~PinyinInitials();
