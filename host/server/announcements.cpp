@@ -326,14 +326,41 @@ Answer announcementItem(Session &session, const ParamDocument &params)
     return Answer{0, answerRowsNative(session.connection, sql, bound, kItemFields), {}};
 }
 
+std::int32_t RecordNumbers::next()
+{
+    if (!m_last) {
+        QSqlQuery &counter = m_session.connection.prepareKept(
+            "SELECT value FROM id_counter WHERE name = 'dovarn_announcement'");
+        exec(counter);
+        if (!counter.next())
+            fail(Status::DatabaseError, "数据库错误：缺少债券违约公告的编号计数");
+        m_last = counter.value(0).toInt();
+        counter.finish();
+    }
+    return ++*m_last;
+}
+
+void RecordNumbers::finish()
+{
+    if (!m_last)
+        return;
+    QSqlQuery &store = m_session.connection.prepareKept(
+        "UPDATE id_counter SET value = ? WHERE name = 'dovarn_announcement'");
+    store.addBindValue(*m_last);
+    exec(store);
+    store.finish();
+}
+
 std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
-                                int clbz, bool withHistory)
+                                int clbz, bool withHistory, RecordNumbers *numbers)
 {
     // PostgreSQL numbers the record itself, from a sequence no clerk may touch; the
     // embedded file counts in its id_counter row under the write lock.
     const bool postgres = session.connection.dialect() == Dialect::PostgreSQL;
     std::int32_t id = 0;
-    if (!postgres) {
+    if (!postgres && numbers != nullptr) {
+        id = numbers->next();
+    } else if (!postgres) {
         QSqlQuery &next = session.connection.prepareKept(
             "UPDATE id_counter SET value = value + 1 WHERE name = 'dovarn_announcement' "
             "RETURNING value");
