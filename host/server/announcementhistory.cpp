@@ -93,8 +93,7 @@ Answer announcementHistory(Session &session, const ParamDocument &params)
         session.connection.dialect() == Dialect::SQLite ? " AND ID = L_BGH" : "";
     QSqlQuery query = session.connection.prepare(
         (YM_HISTORY_SELECT "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE " + key +
-         " UNION SELECT ANN_ID FROM dovarn_history WHERE " + key + firstRows +
-         ")" YM_HISTORY_ORDER)
+         " UNION SELECT ANN_ID FROM dovarn_history WHERE " + key + firstRows + ")" YM_HISTORY_ORDER)
             .c_str());
     for (int i = 0; i < 2; ++i) {
         query.addBindValue(isin);

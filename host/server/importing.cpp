@@ -250,7 +250,7 @@ private:
     ImportReport &m_report;
     importing::CodeList m_markets;
     std::unordered_map<std::string, std::optional<Bond>> m_bonds;
-    std::unordered_set<std::string> m_storedBonds; // isin \x1f sclb
+    std::unordered_set<std::string> m_storedBonds;                           // isin \x1f sclb
     std::map<std::pair<std::int32_t, std::string>, Security> m_checkedBonds; // by zqnm, isin
     std::unordered_map<std::string, std::int64_t> m_keys; // key → its first row
     RecordNumbers m_numbers;                              // of the adds

@@ -39,8 +39,8 @@ int migrate(Connection &connection, bool sample);
 int schemaVersion(Connection &connection);
 
 // Splits a migration file at its "-- @migration N" lines ("-- @migration N
-// postgresql" or "-- @migration N sqlite" for a block of one database alone) and each block into statements at a ";"
-// that ends a line outside a dollar-quoted body ($$ ... $$); "--" comment lines
+// postgresql" or "-- @migration N sqlite" for a block of one database alone) and each block into
+// statements at a ";" that ends a line outside a dollar-quoted body ($$ ... $$); "--" comment lines
 // outside such a body are dropped. Versions must rise one by one from 1.
 std::vector<Migration> parseMigrations(const std::string &text);
 

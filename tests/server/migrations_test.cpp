@@ -50,7 +50,8 @@ TEST(Migrations, DollarQuotedBodiesStayWholeAndBlocksMayBeForOneDatabase)
     EXPECT_EQ(parsed[0].only, MigrationFor::Both);
     EXPECT_EQ(parsed[1].only, MigrationFor::PostgreSQL);
     EXPECT_EQ(parsed[2].only, MigrationFor::SQLite);
-    EXPECT_EQ(parsed[2].statements, std::vector<std::string>{"CREATE INDEX b ON a (x) WHERE x > 0"});
+    EXPECT_EQ(parsed[2].statements,
+              std::vector<std::string>{"CREATE INDEX b ON a (x) WHERE x > 0"});
     ASSERT_EQ(parsed[1].statements.size(), 2u);
     EXPECT_EQ(parsed[1].statements[0], "CREATE FUNCTION f() RETURNS trigger AS $$\nBEGIN\n"
                                        "-- kept: inside the body\n    RETURN NEW;\nEND\n"
