@@ -264,6 +264,29 @@ TEST_P(ImportTest, RaggedCsvRowsAreRefused)
     EXPECT_EQ(report.issues[0].reason, "该行有 4 个字段，而标题行有 13 个");
 }
 
+// The file fails to read after many good rows (more than are read ahead at once):
+// the import refuses it with the reader's reason, and none of those rows is written.
+TEST_P(ImportTest, AFileThatFailsAfterManyGoodRowsIsRefusedWhole)
+{
+    const std::vector<Bond> b = bonds(10);
+    std::string text = kHeader;
+    for (int day = 1; day <= 70; ++day)
+        for (const Bond &bond : b)
+            text += row(bond, "2031-01-05,2031-01-04," + formatDate(DateTime{47000.0 + day}) +
+                                  ",,201,,,是,否,");
+    tabular::OpenOptions options;
+    options.limits.maxRows = 600; // the header and 599 of the 700 rows
+    std::string error;
+    const tabular::TableReaderPtr reader = tabular::openCsvBuffer(text, options, &error);
+    ASSERT_TRUE(reader) << error;
+    const std::size_t before = announcementCount();
+    const ImportReport report = importAnnouncements(*server, *reader, {});
+    EXPECT_EQ(report.status, Status::BadParameter);
+    EXPECT_FALSE(report.written);
+    EXPECT_NE(report.error.find("文件超过 600 行"), std::string::npos) << describe(report);
+    EXPECT_EQ(announcementCount(), before);
+}
+
 TEST_P(ImportTest, UpdatesStoredRecordsOnlyWhenAskedAndCountsUnchangedOnes)
 {
     const std::vector<Bond> b = bonds(2);
