@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <array>
+#include <string>
 
 namespace ym::server {
 
@@ -83,15 +84,16 @@ Answer announcementHistory(Session &session, const ParamDocument &params)
 
     // The whole history of every record that holds the key now or held it once
     // (deleted or moved to another key since), also of what it did under other keys.
+    // Every row of a change carries the same key; on SQLite the key index holds only
+    // each change's first row (its ID is the change's number), so the search names it.
+    const std::string key = byFlag ? "VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ?"
+                                   : "VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ?";
+    const char *firstRows =
+        session.connection.dialect() == Dialect::SQLite ? " AND ID = L_BGH" : "";
     QSqlQuery query = session.connection.prepare(
-        byFlag ? YM_HISTORY_SELECT
-            "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND "
-            "L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ? UNION SELECT ANN_ID FROM dovarn_history "
-            "WHERE VC_ISIN = ? AND L_SCLB = ? AND D_WYRQ = ? AND L_CLBZ = ?)" YM_HISTORY_ORDER
-               : YM_HISTORY_SELECT
-            "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE VC_ISIN = ? AND "
-            "L_SCLB = ? AND D_WYRQ = ? UNION SELECT ANN_ID FROM dovarn_history WHERE VC_ISIN = ? "
-            "AND L_SCLB = ? AND D_WYRQ = ?)" YM_HISTORY_ORDER);
+        (YM_HISTORY_SELECT "WHERE h.ANN_ID IN (SELECT ID FROM dovarn_announcement WHERE " + key +
+         " UNION SELECT ANN_ID FROM dovarn_history WHERE " + key + firstRows + ")" YM_HISTORY_ORDER)
+            .c_str());
     for (int i = 0; i < 2; ++i) {
         query.addBindValue(isin);
         query.addBindValue(sclb);

@@ -2,11 +2,13 @@
 
 #include "host/server/announcementfields.h"
 #include "host/server/announcementsave.h"
+#include "host/server/connection.h"
 #include "host/server/history.h"
 #include "host/server/keyparams.h"
 #include "host/server/methoderror.h"
 #include "host/server/methods.h"
 #include "host/server/rows.h"
+#include "host/server/servererrors.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/decimal.h"
@@ -19,6 +21,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <variant>
+
+#include <sqlite3.h>
 
 namespace ym::server {
 
@@ -95,16 +100,6 @@ constexpr std::array<OutField, 25> kItemFields = [] {
 QString bindDate(DateTime date)
 {
     return QString::fromStdString(formatDate(date));
-}
-
-QVariant bindOptionalDate(const std::optional<DateTime> &date)
-{
-    return date ? QVariant(bindDate(*date)) : QVariant(QMetaType(QMetaType::QString));
-}
-
-QString bindAmount(const Decimal &amount)
-{
-    return QString::fromStdString(amount.toString());
 }
 
 QString bindText(const std::string &text)
@@ -234,26 +229,47 @@ namespace {
                                 "），不能重复保存");
 }
 
-// Binds the record's values from VC_ISIN to VC_BZ, in the columns' order.
+// The record's values from VC_ISIN to VC_BZ, in the columns' order, as they are
+// bound: UTF-8 text, an integer, or none (Null).
+using BoundValue = std::variant<std::monostate, std::int32_t, std::string>;
+using RecordBinds = std::array<BoundValue, 22>;
+
+RecordBinds recordBinds(const SaveDocument &doc, const Security &security)
+{
+    RecordBinds values;
+    std::size_t i = 0;
+    values[i++] = doc.isin;
+    values[i++] = security.zqdm.toStdString();
+    values[i++] = security.zqjc.toStdString();
+    values[i++] = doc.sclb;
+    values[i++] = formatDate(doc.ywrq);
+    values[i++] = formatDate(doc.fbrq);
+    values[i++] = formatDate(doc.wyrq);
+    if (doc.cxwy)
+        values[i] = formatDate(*doc.cxwy);
+    ++i;
+    values[i++] = doc.wyjd;
+    for (const Decimal &amount : doc.amounts)
+        values[i++] = amount.toString();
+    values[i++] = doc.fzrwyyy;
+    values[i++] = doc.dbjgbh;
+    values[i++] = doc.dbjgblyyy;
+    values[i++] = doc.sfwy;
+    values[i++] = doc.sfztgz;
+    values[i++] = doc.bz;
+    return values;
+}
+
 void bindValues(QSqlQuery &query, const SaveDocument &doc, const Security &security)
 {
-    query.addBindValue(bindText(doc.isin));
-    query.addBindValue(security.zqdm);
-    query.addBindValue(security.zqjc);
-    query.addBindValue(doc.sclb);
-    query.addBindValue(bindDate(doc.ywrq));
-    query.addBindValue(bindDate(doc.fbrq));
-    query.addBindValue(bindDate(doc.wyrq));
-    query.addBindValue(bindOptionalDate(doc.cxwy));
-    query.addBindValue(bindText(doc.wyjd));
-    for (const Decimal &amount : doc.amounts)
-        query.addBindValue(bindAmount(amount));
-    query.addBindValue(bindText(doc.fzrwyyy));
-    query.addBindValue(bindText(doc.dbjgbh));
-    query.addBindValue(bindText(doc.dbjgblyyy));
-    query.addBindValue(doc.sfwy);
-    query.addBindValue(doc.sfztgz);
-    query.addBindValue(bindText(doc.bz));
+    for (const BoundValue &value : recordBinds(doc, security)) {
+        if (const auto *text = std::get_if<std::string>(&value))
+            query.addBindValue(bindText(*text));
+        else if (const auto *number = std::get_if<std::int32_t>(&value))
+            query.addBindValue(*number);
+        else
+            query.addBindValue(QVariant(QMetaType(QMetaType::QString)));
+    }
 }
 
 // A write that may still meet a record another session saved meanwhile: the unique
@@ -321,14 +337,89 @@ Answer announcementItem(Session &session, const ParamDocument &params)
     return Answer{0, answerRowsNative(session.connection, sql, bound, kItemFields), {}};
 }
 
+namespace {
+
+// The add on SQLite, on the library's own handle: an import repeats it for every
+// row, and binding its 26 values through QVariants cost as much as the insert.
+void insertSqlite(Session &session, const SaveDocument &doc, const Security &security, int clbz,
+                  std::int32_t id)
+{
+    sqlite3_stmt *insert = session.connection.prepareKeptNative(
+        "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const NativeUse use(insert);
+    const RecordBinds values = recordBinds(doc, security);
+    const std::string user = session.user.toStdString();
+    int index = 0;
+    int rc = SQLITE_OK;
+    auto bindUtf8 = [&](const std::string &text) {
+        return sqlite3_bind_text(insert, ++index, text.data(), static_cast<int>(text.size()),
+                                 SQLITE_STATIC);
+    };
+    for (const BoundValue &value : values) {
+        if (rc != SQLITE_OK)
+            break;
+        if (const auto *text = std::get_if<std::string>(&value))
+            rc = bindUtf8(*text);
+        else if (const auto *number = std::get_if<std::int32_t>(&value))
+            rc = sqlite3_bind_int(insert, ++index, *number);
+        else
+            rc = sqlite3_bind_null(insert, ++index);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(insert, ++index, clbz);
+    if (rc == SQLITE_OK)
+        rc = bindUtf8(user); // VC_LLR
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(insert, ++index, id);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(insert);
+    if (rc == SQLITE_DONE)
+        return;
+    sqlite3 *db = sqlite3_db_handle(insert);
+    const int code = sqlite3_extended_errcode(db);
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+        duplicate(doc);
+    failWith(describeSqliteError(code, sqlite3_errmsg(db)));
+}
+
+} // namespace
+
+std::int32_t RecordNumbers::next()
+{
+    if (!m_last) {
+        QSqlQuery &counter = m_session.connection.prepareKept(
+            "SELECT value FROM id_counter WHERE name = 'dovarn_announcement'");
+        exec(counter);
+        if (!counter.next())
+            fail(Status::DatabaseError, "数据库错误：缺少债券违约公告的编号计数");
+        m_last = counter.value(0).toInt();
+        counter.finish();
+    }
+    return ++*m_last;
+}
+
+void RecordNumbers::finish()
+{
+    if (!m_last)
+        return;
+    QSqlQuery &store = m_session.connection.prepareKept(
+        "UPDATE id_counter SET value = ? WHERE name = 'dovarn_announcement'");
+    store.addBindValue(*m_last);
+    exec(store);
+    store.finish();
+}
+
 std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
-                                int clbz, bool withHistory)
+                                int clbz, bool withHistory, RecordNumbers *numbers)
 {
     // PostgreSQL numbers the record itself, from a sequence no clerk may touch; the
     // embedded file counts in its id_counter row under the write lock.
     const bool postgres = session.connection.dialect() == Dialect::PostgreSQL;
     std::int32_t id = 0;
-    if (!postgres) {
+    if (!postgres && numbers != nullptr) {
+        id = numbers->next();
+    } else if (!postgres) {
         QSqlQuery &next = session.connection.prepareKept(
             "UPDATE id_counter SET value = value + 1 WHERE name = 'dovarn_announcement' "
             "RETURNING value");
@@ -339,24 +430,22 @@ std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const
         next.finish();
     }
 
-    QSqlQuery &insert = session.connection.prepareKept(
-        postgres ? "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ") VALUES "
-                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                   "RETURNING ID"
-                 : "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ", ID) VALUES "
-                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    bindValues(insert, doc, security);
-    insert.addBindValue(clbz);
-    insert.addBindValue(session.user); // VC_LLR
-    if (!postgres)
-        insert.addBindValue(id);
-    execWrite(session, insert, doc);
     if (postgres) {
+        QSqlQuery &insert = session.connection.prepareKept(
+            "INSERT INTO dovarn_announcement (" YM_ANNOUNCEMENT_COLUMNS ") VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "RETURNING ID");
+        bindValues(insert, doc, security);
+        insert.addBindValue(clbz);
+        insert.addBindValue(session.user); // VC_LLR
+        execWrite(session, insert, doc);
         if (!insert.next())
             fail(Status::DatabaseError, "数据库错误：新增的债券违约公告没有编号");
         id = insert.value(0).toInt();
+        insert.finish();
+    } else {
+        insertSqlite(session, doc, security, clbz, id);
     }
-    insert.finish();
     if (withHistory && libraryWritesHistory(session))
         writeAddHistory(session, id, id);
     return id;

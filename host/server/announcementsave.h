@@ -63,12 +63,36 @@ Security bondForSave(Session &session, const SaveDocument &doc);
 std::optional<StoredRecord> findRecord(Session &session, const QString &isin, std::int32_t sclb,
                                        DateTime wyrq, int clbz);
 
+// The numbers of many new records in one transaction on SQLite: the register's
+// counter is read at the first and written back once by finish(), under the write
+// lock the transaction holds from its start, instead of counted up row by row.
+// PostgreSQL numbers its records itself and takes none.
+class RecordNumbers final
+{
+public:
+    explicit RecordNumbers(Session &session)
+        : m_session(session)
+    {}
+    RecordNumbers(const RecordNumbers &) = delete;
+    RecordNumbers &operator=(const RecordNumbers &) = delete;
+
+    // The next free number. Throws MethodError.
+    std::int32_t next();
+    // Stores the last number taken in the counter; before the commit. Throws MethodError.
+    void finish();
+
+private:
+    Session &m_session;
+    std::optional<std::int32_t> m_last; // the last number taken; read at the first
+};
+
 // Inserts a new record with the processing flag `clbz` by the session's user, with
 // its history unless the caller writes that itself (writeAddHistory, for many
-// records at once); answers its ID, the next of the register's numbers. Throws
-// MethodError (Duplicate on an existing key).
+// records at once); answers its ID, the next of the register's numbers (taken from
+// `numbers` when given). Throws MethodError (Duplicate on an existing key).
 std::int32_t insertAnnouncement(Session &session, const SaveDocument &doc, const Security &security,
-                                int clbz, bool withHistory = true);
+                                int clbz, bool withHistory = true,
+                                RecordNumbers *numbers = nullptr);
 // Changes the stored record to the document's values when its row version is still
 // `stored.version`, with its history; answers its ID. Throws MethodError.
 std::int32_t updateAnnouncement(Session &session, const SaveDocument &doc, const Security &security,

@@ -293,6 +293,7 @@ Connection::~Connection()
     if (m_canceller)
         m_canceller->forgetSocket();
     m_kept.clear(); // the statements go before their connection
+    m_keptNative.clear();
     m_db.close();
     m_db = QSqlDatabase(); // the last handle must be gone before the name is removed
     QSqlDatabase::removeDatabase(m_name);
@@ -320,6 +321,32 @@ QSqlQuery &Connection::prepareKept(const char *sql)
     if (found != m_kept.end())
         return found->second;
     return m_kept.emplace(sql, prepare(sql)).first->second;
+}
+
+void Connection::Finalize::operator()(sqlite3_stmt *statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+sqlite3_stmt *Connection::prepareKeptNative(const char *sql)
+{
+    const auto found = m_keptNative.find(sql);
+    if (found != m_keptNative.end())
+        return found->second.get();
+    sqlite3 *db = sqliteHandle(m_db);
+    if (db == nullptr)
+        fail(Status::DatabaseError, "数据库错误：无法取得 SQLite 连接");
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK)
+        failWith(describeSqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)));
+    return m_keptNative.emplace(sql, statement).first->second.get();
+}
+
+NativeUse::~NativeUse()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
 }
 
 void Connection::run(const char *sql)

@@ -21,6 +21,7 @@
 class QSqlError;
 struct pg_cancel;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ym::server {
 
@@ -100,6 +101,11 @@ public:
     // the small statements every write repeats; `sql` is a literal that outlives the
     // connection. Call finish() on it after use. Throws MethodError(DatabaseError).
     QSqlQuery &prepareKept(const char *sql);
+    // SQLite: the same on the library's own handle, for the writes that many rows of
+    // one call repeat: values are bound as they are (UTF-8 texts, integers), without
+    // a QVariant and a placeholder name each. Reset it after use (NativeUse).
+    // Throws MethodError(DatabaseError).
+    sqlite3_stmt *prepareKeptNative(const char *sql);
 
 private:
     Connection(QString name, Dialect dialect);
@@ -115,6 +121,27 @@ private:
     std::optional<os::FileIdentity> m_identity;
     std::shared_ptr<StatementCanceller> m_canceller;
     std::unordered_map<const char *, QSqlQuery> m_kept;
+    struct Finalize
+    {
+        void operator()(sqlite3_stmt *statement) const;
+    };
+    std::unordered_map<const char *, std::unique_ptr<sqlite3_stmt, Finalize>> m_keptNative;
+};
+
+// One use of a kept native statement: reset and its values cleared when the use
+// ends, however it ends, so that it holds no read of the database in between.
+class YMSERVER_EXPORT NativeUse final
+{
+public:
+    explicit NativeUse(sqlite3_stmt *statement)
+        : m_statement(statement)
+    {}
+    ~NativeUse();
+    NativeUse(const NativeUse &) = delete;
+    NativeUse &operator=(const NativeUse &) = delete;
+
+private:
+    sqlite3_stmt *m_statement;
 };
 
 // Why a write to a read-only database was refused.

@@ -16,9 +16,11 @@
 #include <QVariant>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ym::server {
@@ -138,6 +140,22 @@ importing::CodeList marketCodes(Session &session)
     return codes;
 }
 
+// The bonds (market code and category) of the records stored when the import
+// begins, at most one entry per bond of the master: a row of any other bond cannot
+// meet a stored record (one the import itself added is found in the file's keys
+// first), so only the rows of these bonds look their key up.
+std::unordered_set<std::string> storedBonds(Session &session)
+{
+    QSqlQuery query =
+        session.connection.prepare("SELECT DISTINCT VC_ISIN, L_SCLB FROM dovarn_announcement");
+    exec(query);
+    std::unordered_set<std::string> bonds;
+    while (query.next())
+        bonds.insert(query.value(0).toString().toStdString() + '\x1f' +
+                     std::to_string(query.value(1).toInt()));
+    return bonds;
+}
+
 struct Bond
 {
     std::int32_t zqnm;
@@ -182,6 +200,8 @@ public:
         , m_options(options)
         , m_report(report)
         , m_markets(marketCodes(session))
+        , m_storedBonds(storedBonds(session))
+        , m_numbers(session)
     {}
 
     // False when nothing may be committed.
@@ -196,8 +216,10 @@ public:
             });
         const bool commit =
             completed && m_report.error.empty() && m_report.refused == 0 && m_options.write;
-        if (commit)
+        if (commit) {
+            m_numbers.finish();
             writeAddedHistory();
+        }
         return commit;
     }
 
@@ -220,6 +242,7 @@ private:
 
     void checkRow(const tabular::Row &row, std::vector<ImportIssue> &issues);
     std::optional<Bond> bond(const std::string &isin, const std::string &sclb);
+    Security checkedBond(const SaveDocument &doc);
 
     Session &m_session;
     Sheet m_sheet;
@@ -227,7 +250,10 @@ private:
     ImportReport &m_report;
     importing::CodeList m_markets;
     std::unordered_map<std::string, std::optional<Bond>> m_bonds;
+    std::unordered_set<std::string> m_storedBonds;                           // isin \x1f sclb
+    std::map<std::pair<std::int32_t, std::string>, Security> m_checkedBonds; // by zqnm, isin
     std::unordered_map<std::string, std::int64_t> m_keys; // key → its first row
+    RecordNumbers m_numbers;                              // of the adds
     std::int32_t m_firstAdded = 0, m_lastAdded = 0;       // added, history not written yet
 };
 
@@ -248,6 +274,18 @@ std::optional<Bond> AnnouncementImport::bond(const std::string &isin, const std:
     query.finish();
     m_bonds.emplace(key, found);
     return found;
+}
+
+// The save's check of its bond, made once per bond and market code: the import writes
+// no securities, so its answer holds for every row that names the same pair.
+Security AnnouncementImport::checkedBond(const SaveDocument &doc)
+{
+    const std::pair<std::int32_t, std::string> key{doc.zqnm, doc.isin};
+    if (const auto found = m_checkedBonds.find(key); found != m_checkedBonds.end())
+        return found->second;
+    Security security = bondForSave(m_session, doc); // a refusal throws and is not kept
+    m_checkedBonds.emplace(key, security);
+    return security;
 }
 
 void AnnouncementImport::checkRow(const tabular::Row &row, std::vector<ImportIssue> &issues)
@@ -339,9 +377,12 @@ void AnnouncementImport::checkRow(const tabular::Row &row, std::vector<ImportIss
         return;
     }
     const int clbz = std::stoi(values[Clbz]);
+    const int sclb = std::stoi(values[Sclb]);
     const std::optional<StoredRecord> stored =
-        findRecord(m_session, QString::fromStdString(values[Isin]), std::stoi(values[Sclb]),
-                   *parseIsoDate(values[Wyrq]), clbz);
+        m_storedBonds.contains(values[Isin] + '\x1f' + std::to_string(sclb))
+            ? findRecord(m_session, QString::fromStdString(values[Isin]), sclb,
+                         *parseIsoDate(values[Wyrq]), clbz)
+            : std::nullopt;
     if (stored && !m_options.updateExisting) {
         importing::addIssue(issues, row, kColumns[Wyrq].caption,
                             "数据库中已有这条记录（市场代码、市场类别、违约日期和处理标志都相同）；"
@@ -370,7 +411,7 @@ void AnnouncementImport::checkRow(const tabular::Row &row, std::vector<ImportIss
         const ParamDocument params(xml.str());
         SaveDocument doc = readSaveDocument(m_session, params, stored.has_value());
         doc.clbz = clbz;
-        const Security security = bondForSave(m_session, doc);
+        const Security security = checkedBond(doc);
         // The key counts as taken by the first row that passes every check.
         m_keys.emplace(key, row.number);
         if (stored) {
@@ -390,7 +431,7 @@ void AnnouncementImport::checkRow(const tabular::Row &row, std::vector<ImportIss
             if (stored)
                 updateAnnouncement(m_session, doc, security, *stored);
             else
-                added(insertAnnouncement(m_session, doc, security, clbz, false));
+                added(insertAnnouncement(m_session, doc, security, clbz, false, &m_numbers));
         }
     } catch (const MethodError &e) {
         if (e.status() == Status::DatabaseError)

@@ -1,6 +1,11 @@
 #include "host/server/importsheet.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace ym::server::importing {
 
@@ -8,7 +13,99 @@ namespace {
 
 // The header lies within the first rows (an export puts its title above it).
 constexpr int kHeaderSearchRows = 20;
-constexpr int kProgressEvery = 256;
+constexpr std::size_t kProgressEvery = 256;
+
+// The table's rows, read on a thread of their own a few batches ahead of the checks
+// and writes that take them: reading a workbook's XML costs about as much as checking
+// its rows, and so the two overlap. At most kWaiting batches wait, so memory stays
+// bounded however long the table is.
+class RowPrefetch final
+{
+public:
+    struct Batch
+    {
+        std::vector<tabular::Row> rows;
+        double progress = 0; // the table's, before the batch's first row
+    };
+
+    explicit RowPrefetch(tabular::TableReader &table)
+        : m_table(table)
+        , m_thread([this] { read(); })
+    {}
+    ~RowPrefetch() { stop(); }
+    RowPrefetch(const RowPrefetch &) = delete;
+    RowPrefetch &operator=(const RowPrefetch &) = delete;
+
+    // The next batch; false after the last. Throws what reading threw.
+    bool next(Batch &batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+        if (m_ready.empty()) {
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            return false;
+        }
+        batch = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Ends the reading and waits for its thread: the table is the caller's again.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 8;
+
+    void read()
+    {
+        try {
+            for (bool end = false; !end;) {
+                Batch batch;
+                batch.progress = m_table.progress();
+                tabular::Row row;
+                while (batch.rows.size() < kProgressEvery && !end) {
+                    end = !m_table.next(row);
+                    if (!end)
+                        batch.rows.push_back(std::move(row));
+                }
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_ready.size() < kWaiting || m_stopping; });
+                if (m_stopping)
+                    break;
+                if (!batch.rows.empty())
+                    m_ready.push_back(std::move(batch));
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+
+    tabular::TableReader &m_table;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_ready;
+    bool m_done = false, m_stopping = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: it starts once the rest is made
+};
 
 } // namespace
 
@@ -84,27 +181,31 @@ const tabular::Cell &Sheet::cell(const tabular::Row &row, std::size_t column) co
 
 bool Sheet::forEachRow(ImportReport &report, const ImportOptions &options, const RowCheck &check)
 {
-    tabular::Row row;
+    RowPrefetch rows(m_table);
+    RowPrefetch::Batch batch;
     std::vector<ImportIssue> issues;
-    for (std::int64_t n = 0; m_table.next(row); ++n) {
-        if (n % kProgressEvery == 0 && options.progress && !options.progress(m_table.progress())) {
+    while (rows.next(batch)) {
+        if (options.progress && !options.progress(batch.progress)) {
             report.cancelled = true;
             return false;
         }
-        issues.clear();
-        if (m_table.format() == tabular::Format::Csv && row.fieldCount != m_headerFields)
-            addIssue(issues, row, {},
-                     "该行有 " + std::to_string(row.fieldCount) + " 个字段，而标题行有 " +
-                         std::to_string(m_headerFields) + " 个");
-        else
-            check(row, issues);
-        if (issues.empty())
-            continue;
-        ++report.refused;
-        for (ImportIssue &issue : issues)
-            if (report.issues.size() < ImportReport::kMaxIssues)
-                report.issues.push_back(std::move(issue));
+        for (const tabular::Row &row : batch.rows) {
+            issues.clear();
+            if (m_table.format() == tabular::Format::Csv && row.fieldCount != m_headerFields)
+                addIssue(issues, row, {},
+                         "该行有 " + std::to_string(row.fieldCount) + " 个字段，而标题行有 " +
+                             std::to_string(m_headerFields) + " 个");
+            else
+                check(row, issues);
+            if (issues.empty())
+                continue;
+            ++report.refused;
+            for (ImportIssue &issue : issues)
+                if (report.issues.size() < ImportReport::kMaxIssues)
+                    report.issues.push_back(std::move(issue));
+        }
     }
+    rows.stop();
     if (!m_table.error().empty()) {
         report.error = m_table.error();
         return true;

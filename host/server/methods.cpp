@@ -1,12 +1,17 @@
 #include "host/server/methods.h"
 
+#include "host/server/connection.h"
 #include "host/server/identity.h"
 #include "host/server/methoderror.h"
+#include "host/server/servererrors.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <array>
+#include <string>
+
+#include <sqlite3.h>
 
 namespace ym::server {
 
@@ -64,8 +69,26 @@ void requireRight(Session &session, int right, const char *action)
         fail(Status::NoRight, "用户“" + session.user.toStdString() + "”没有" + action + "的权限");
 }
 
-void requireMarket(Session &session, std::int32_t sclb, const Field &field)
+namespace {
+
+// Whether the market is in the dictionary. SQLite asks on its own handle: every add
+// asks, an import once per row.
+bool marketExists(Session &session, std::int32_t sclb)
 {
+    if (session.connection.dialect() == Dialect::SQLite) {
+        sqlite3_stmt *query = session.connection.prepareKeptNative(
+            "SELECT 1 FROM dictionary WHERE dict_name = '交易市场' AND entry_key = ?");
+        const NativeUse use(query);
+        const std::string key = std::to_string(sclb);
+        int rc =
+            sqlite3_bind_text(query, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(query);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            return rc == SQLITE_ROW;
+        sqlite3 *db = sqlite3_db_handle(query);
+        failWith(describeSqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)));
+    }
     QSqlQuery &query = session.connection.prepareKept(
         "SELECT 1 FROM dictionary WHERE dict_name = ? AND entry_key = ?");
     query.addBindValue(QStringLiteral("交易市场"));
@@ -73,7 +96,14 @@ void requireMarket(Session &session, std::int32_t sclb, const Field &field)
     exec(query);
     const bool found = query.next();
     query.finish();
-    if (!found)
+    return found;
+}
+
+} // namespace
+
+void requireMarket(Session &session, std::int32_t sclb, const Field &field)
+{
+    if (!marketExists(session, sclb))
         fail(Status::BadParameter,
              named(field) + "的值“" + std::to_string(sclb) + "”不是“交易市场”中的市场");
 }

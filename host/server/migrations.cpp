@@ -70,10 +70,15 @@ std::vector<Migration> parseMigrations(const std::string &text)
             if (version != static_cast<int>(result.size()) + 1)
                 throw std::runtime_error("schema.sql: migration " + std::to_string(version) +
                                          " is out of order");
-            if (!only.empty() && only != "postgresql")
+            MigrationFor scope = MigrationFor::Both;
+            if (only == "postgresql")
+                scope = MigrationFor::PostgreSQL;
+            else if (only == "sqlite")
+                scope = MigrationFor::SQLite;
+            else if (!only.empty())
                 throw std::runtime_error("schema.sql: migration " + std::to_string(version) +
                                          " names an unknown database " + only);
-            result.push_back(Migration{version, !only.empty(), {}});
+            result.push_back(Migration{version, scope, {}});
             continue;
         }
         if (dollarTag.empty() && (t.empty() || t.rfind("--", 0) == 0))
@@ -152,7 +157,10 @@ int migrate(Connection &connection, bool sample)
     for (const Migration &migration : *all) {
         if (migration.version <= current)
             continue;
-        const bool runs = !migration.postgresqlOnly || connection.dialect() == Dialect::PostgreSQL;
+        const MigrationFor here = connection.dialect() == Dialect::PostgreSQL
+                                      ? MigrationFor::PostgreSQL
+                                      : MigrationFor::SQLite;
+        const bool runs = migration.only == MigrationFor::Both || migration.only == here;
         for (const std::string &statement : runs ? migration.statements : noStatements)
             connection.run(statement.c_str());
         QSqlQuery record = connection.prepare("INSERT INTO schema_version (version) VALUES (?)");

@@ -10,12 +10,16 @@ namespace ym::server {
 
 class Connection;
 
+// The database a migration's statements are for: both, or one of them alone (the
+// other records the version and runs nothing).
+enum class MigrationFor { Both, PostgreSQL, SQLite };
+
 struct Migration
 {
     int version = 0;
-    // Statements for PostgreSQL only (its roles, policies and triggers); SQLite
-    // records the version and runs nothing.
-    bool postgresqlOnly = false;
+    // PostgreSQL alone: its roles, policies and triggers; SQLite alone: index forms
+    // that rest on how this library numbers what it writes.
+    MigrationFor only = MigrationFor::Both;
     std::vector<std::string> statements;
 };
 
@@ -35,8 +39,8 @@ int migrate(Connection &connection, bool sample);
 int schemaVersion(Connection &connection);
 
 // Splits a migration file at its "-- @migration N" lines ("-- @migration N
-// postgresql" for a PostgreSQL-only block) and each block into statements at a ";"
-// that ends a line outside a dollar-quoted body ($$ ... $$); "--" comment lines
+// postgresql" or "-- @migration N sqlite" for a block of one database alone) and each block into
+// statements at a ";" that ends a line outside a dollar-quoted body ($$ ... $$); "--" comment lines
 // outside such a body are dropped. Versions must rise one by one from 1.
 std::vector<Migration> parseMigrations(const std::string &text);
 

@@ -531,3 +531,12 @@ CREATE INDEX dovarn_announcement_statistics ON dovarn_announcement
 -- The bond master is kept by the administrators (its import): the database lets
 -- only their group write it.
 GRANT INSERT, UPDATE ON securities TO dovarn_admin;
+
+-- @migration 9 sqlite
+
+-- Every row of one change carries the same key, and on SQLite a change's number is
+-- its first row's ID: the key index needs that first row alone to find the records
+-- that held a key, one entry per change rather than one per field. An import of many
+-- records then adds to it one entry per record, not one per field of each.
+DROP INDEX dovarn_history_key;
+CREATE INDEX dovarn_history_key ON dovarn_history (VC_ISIN, L_SCLB, D_WYRQ) WHERE ID = L_BGH;

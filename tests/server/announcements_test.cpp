@@ -372,6 +372,28 @@ TEST_P(AnnouncementTest, AddOntoAnExistingKeyFails)
     EXPECT_EQ(text(*item(bond, "2019-03-15"), "VC_BZ"), "已召开持有人会议");
 }
 
+// The embedded file numbers its records from a counter: an add that meets a number
+// taken already (a counter set back by hand) is refused and writes nothing, and the
+// next add, once the counter is right again, goes through.
+TEST_P(AnnouncementTest, AnAddMeetingATakenNumberIsRefusedAndTheNextStillGoesThrough)
+{
+    if (isPostgres())
+        GTEST_SKIP() << "PostgreSQL numbers its records from a sequence";
+    const std::vector<Bond> two = bonds(2);
+    const Answer first = call("ymDovarn_Add", document("param", newRecord(two[0])));
+    ASSERT_GT(first.status, 0) << first.error;
+    const std::size_t before = countAll();
+    runSql(QStringLiteral("UPDATE id_counter SET value = value - 1"));
+    const Answer refused = call("ymDovarn_Add", document("param", newRecord(two[1])));
+    EXPECT_EQ(refused.status, Status::Duplicate) << refused.error;
+    EXPECT_EQ(countAll(), before);
+
+    runSql(QStringLiteral("UPDATE id_counter SET value = value + 1"));
+    const Answer next = call("ymDovarn_Add", document("param", newRecord(two[1])));
+    EXPECT_EQ(next.status, first.status + 1) << next.error;
+    EXPECT_EQ(text(*item(two[1], "2019-03-15"), "VC_BZ"), "已召开持有人会议");
+}
+
 TEST_P(AnnouncementTest, EditChangesValuesAndRecordsTheEditor)
 {
     const Bond bond = bonds(1).at(0);

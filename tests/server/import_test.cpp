@@ -264,6 +264,29 @@ TEST_P(ImportTest, RaggedCsvRowsAreRefused)
     EXPECT_EQ(report.issues[0].reason, "该行有 4 个字段，而标题行有 13 个");
 }
 
+// The file fails to read after many good rows (more than are read ahead at once):
+// the import refuses it with the reader's reason, and none of those rows is written.
+TEST_P(ImportTest, AFileThatFailsAfterManyGoodRowsIsRefusedWhole)
+{
+    const std::vector<Bond> b = bonds(10);
+    std::string text = kHeader;
+    for (int day = 1; day <= 70; ++day)
+        for (const Bond &bond : b)
+            text += row(bond, "2031-01-05,2031-01-04," + formatDate(DateTime{47000.0 + day}) +
+                                  ",,201,,,是,否,");
+    tabular::OpenOptions options;
+    options.limits.maxRows = 600; // the header and 599 of the 700 rows
+    std::string error;
+    const tabular::TableReaderPtr reader = tabular::openCsvBuffer(text, options, &error);
+    ASSERT_TRUE(reader) << error;
+    const std::size_t before = announcementCount();
+    const ImportReport report = importAnnouncements(*server, *reader, {});
+    EXPECT_EQ(report.status, Status::BadParameter);
+    EXPECT_FALSE(report.written);
+    EXPECT_NE(report.error.find("文件超过 600 行"), std::string::npos) << describe(report);
+    EXPECT_EQ(announcementCount(), before);
+}
+
 TEST_P(ImportTest, UpdatesStoredRecordsOnlyWhenAskedAndCountsUnchangedOnes)
 {
     const std::vector<Bond> b = bonds(2);
@@ -445,6 +468,51 @@ TEST_P(ImportTest, TheBondMasterImportsAndThenCarriesAnnouncements)
     EXPECT_EQ(refused.issues[0].column, "市场代码");
     EXPECT_EQ(refused.issues[1].column, "市场类别");
     EXPECT_EQ(refused.issues[2].column, "证券全称");
+}
+
+// Imports one after another into bonds without records: each takes the numbers after
+// the last one's, finds the records an earlier one stored (under a bond the register
+// held none of when that one began) and reads their history by key.
+TEST_P(ImportTest, LaterImportsNumberOnAndMeetTheRecordsEarlierOnesStored)
+{
+    const std::string master = "证券代码,市场代码,证券全称,证券简称,市场类别,证券类别,金额单位\n"
+                               "990011,CN9900000011,测试甲债券,31甲01,1,2,元\n"
+                               "990012,CN9900000012,测试乙债券,31乙01,1,2,元\n";
+    std::string error;
+    const tabular::TableReaderPtr reader = tabular::openCsvBuffer(master, {}, &error);
+    ASSERT_EQ(importSecurities(*server, *reader, {}).status, 0);
+    const Bond first{"CN9900000011", "990011", "1"}, second{"CN9900000012", "990012", "1"};
+    const std::string rest = "2031-01-05,2031-01-04,2031-01-03,,201,,,是,否,";
+    const std::string file = kHeader + row(first, rest) + row(second, rest);
+
+    const ImportReport written = importCsv(file);
+    ASSERT_EQ(written.status, 0) << describe(written);
+    EXPECT_EQ(written.added, 2);
+
+    const ImportReport again = importCsv(file);
+    EXPECT_FALSE(again.written);
+    ASSERT_EQ(again.issues.size(), 2u) << describe(again);
+    for (const ImportIssue &issue : again.issues)
+        EXPECT_NE(issue.reason.find("数据库中已有这条记录"), std::string::npos) << issue.reason;
+
+    const ImportReport later =
+        importCsv(kHeader + row(first, "2031-01-05,2031-01-04,2031-01-10,,201,,,是,否,"));
+    ASSERT_EQ(later.status, 0) << describe(later);
+    const std::size_t count = announcementCount();
+    ASSERT_TRUE(item(first, "2031-01-10"));
+    ASSERT_TRUE(item(second, "2031-01-03"));
+
+    for (const auto &[bond, wyrq] :
+         {std::pair{first, "2031-01-03"}, std::pair{second, "2031-01-03"},
+          std::pair{first, "2031-01-10"}}) {
+        const ado::RecordSetPtr history = callRows(
+            "ymDovarn_History",
+            document("Params", {{"VC_ISIN", bond.isin}, {"l_SCLB", bond.sclb}, {"D_WYRQ", wyrq}}));
+        EXPECT_EQ(history->recordCount(), 23u) << bond.isin << " " << wyrq;
+        history->moveFirst();
+        EXPECT_EQ(history->value("VC_CZLX").text(), "新增");
+    }
+    EXPECT_EQ(announcementCount(), count);
 }
 
 #ifndef _WIN32 // a process killed half-way through, as POSIX forks and kills it

@@ -33,7 +33,7 @@ TEST(Migrations, FileSplitsIntoVersionedStatements)
     EXPECT_FALSE(migrations().front().statements.empty());
 }
 
-TEST(Migrations, DollarQuotedBodiesStayWholeAndBlocksMayBePostgresOnly)
+TEST(Migrations, DollarQuotedBodiesStayWholeAndBlocksMayBeForOneDatabase)
 {
     const auto parsed = parseMigrations("-- @migration 1\nCREATE TABLE a (x INTEGER);\n"
                                         "-- @migration 2 postgresql\n"
@@ -43,10 +43,15 @@ TEST(Migrations, DollarQuotedBodiesStayWholeAndBlocksMayBePostgresOnly)
                                         "    RETURN NEW;\n"
                                         "END\n"
                                         "$$ LANGUAGE plpgsql;\n"
-                                        "DO $body$ BEGIN PERFORM 1; END $body$;\n");
-    ASSERT_EQ(parsed.size(), 2u);
-    EXPECT_FALSE(parsed[0].postgresqlOnly);
-    EXPECT_TRUE(parsed[1].postgresqlOnly);
+                                        "DO $body$ BEGIN PERFORM 1; END $body$;\n"
+                                        "-- @migration 3 sqlite\n"
+                                        "CREATE INDEX b ON a (x) WHERE x > 0;\n");
+    ASSERT_EQ(parsed.size(), 3u);
+    EXPECT_EQ(parsed[0].only, MigrationFor::Both);
+    EXPECT_EQ(parsed[1].only, MigrationFor::PostgreSQL);
+    EXPECT_EQ(parsed[2].only, MigrationFor::SQLite);
+    EXPECT_EQ(parsed[2].statements,
+              std::vector<std::string>{"CREATE INDEX b ON a (x) WHERE x > 0"});
     ASSERT_EQ(parsed[1].statements.size(), 2u);
     EXPECT_EQ(parsed[1].statements[0], "CREATE FUNCTION f() RETURNS trigger AS $$\nBEGIN\n"
                                        "-- kept: inside the body\n    RETURN NEW;\nEND\n"
