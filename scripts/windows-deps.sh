@@ -20,7 +20,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
 # Raise when a change below changes what the cache holds.
-recipe=2
+recipe=3
 triple=x86_64-w64-mingw32
 toolchain_file=$repo/cmake/mingw-w64-x86_64.cmake
 # Source packages, built in this order (Qt after the C libraries: its SQL drivers link
@@ -214,10 +214,12 @@ build_libzip() {
 
 # The ICU data the product uses: the "zh" collation (on root's, with the collation
 # tables), the Han-to-Latin transliterators (in translit/root) with the character names
-# and the NFKC normalisation their rules use, and the likely subtags that resolve a
-# locale. Found by tracing which items ICU opens for it; nothing else is packaged.
+# and the NFKC normalisation their rules use, the likely subtags that resolve a
+# locale, and the GB18030 converter (with the converter names) that CSV files written
+# by a Chinese Excel are read with. Found by tracing which items ICU opens for it;
+# nothing else is packaged.
 icu_data=(coll/root.res coll/zh.res coll/ucadata.icu translit/root.res unames.icu
-          likelySubtags.res nfkc.nrm)
+          likelySubtags.res nfkc.nrm gb18030.cnv cnvalias.icu)
 
 build_icu() {
   # The common and i18n libraries and their data (no io, layout, extras, tools, samples
