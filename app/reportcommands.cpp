@@ -3,16 +3,12 @@
 #include "app/commands/commandoptions.h"
 #include "app/commands/commandtable.h"
 #include "app/commands/reportscope.h"
-#include "app/database/hostdatabase.h"
-#include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/moduleloader.h"
-#include "app/servedbackend.h"
 #include "host/dll/ymcommon.h"
 #include "host/lib/msgbox.h"
 #include "host/report/printaction.h"
 #include "host/report/reportui.h"
-#include "host/server/server.h"
 #include "host/tb/dataservice.h"
 #include "host/tb/libproc.h"
 #include "host/tb/xmloperator.h"
@@ -193,15 +189,9 @@ QString applyListOptions(QWidget &frame, const ReportOptions &options)
 int runReport(const ReportOptions &options)
 {
     QString error;
-    const std::unique_ptr<HostAppearanceBlock> appearance = HostAppearanceBlock::publish(&error);
-    if (!appearance)
+    const std::unique_ptr<ReportHost> host = ReportHost::open(options, &error);
+    if (!host)
         return fail(error);
-
-    const std::unique_ptr<server::Server> server = OpenHostDatabase(options.config, &error);
-    if (!server)
-        return fail(QStringLiteral("无法打开数据库：%1").arg(error));
-    server->setCurrentUser(options.user);
-    const ServedBackend backend(*server);
 
     // No boxes without a window: failures to standard error (the command then
     // fails), other messages to standard output; every question is answered No.

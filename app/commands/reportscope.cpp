@@ -1,6 +1,9 @@
 #include "app/commands/reportscope.h"
 
 #include "app/commanddate.h"
+#include "app/database/hostdatabase.h"
+#include "app/hostappearance.h"
+#include "app/servedbackend.h"
 #include "app/useridentity.h"
 
 #include <tuple>
@@ -43,5 +46,24 @@ std::optional<ReportScope> takeReportScope(const ReportScopeOptions &given, QStr
     }
     return scope;
 }
+
+std::unique_ptr<ReportHost> ReportHost::open(const ReportScope &scope, QString *error)
+{
+    std::unique_ptr<ReportHost> host(new ReportHost);
+    host->m_appearance = HostAppearanceBlock::publish(error);
+    if (!host->m_appearance)
+        return nullptr;
+    host->m_server = OpenHostDatabase(scope.config, error);
+    if (!host->m_server) {
+        *error = QStringLiteral("无法打开数据库：%1").arg(*error);
+        return nullptr;
+    }
+    host->m_server->setCurrentUser(scope.user);
+    host->m_backend = std::make_unique<ServedBackend>(*host->m_server);
+    return host;
+}
+
+// The service first, then the server, then the appearance: the members in reverse.
+ReportHost::~ReportHost() = default;
 
 } // namespace ym::app

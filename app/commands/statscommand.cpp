@@ -2,13 +2,9 @@
 
 #include "app/commands/commandoptions.h"
 #include "app/commands/reportscope.h"
-#include "app/database/hostdatabase.h"
-#include "app/hostappearance.h"
 #include "app/hostmainwindow.h"
 #include "app/reportcommands.h"
-#include "app/servedbackend.h"
 #include "app/stats/statswindow.h"
-#include "host/server/server.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,8 +33,7 @@ const char *const kUsage =
 
 struct StatsOptions
 {
-    server::ServerConfig config;
-    QString user;
+    ReportScope scope;
     stats::StatsQuery query;
     stats::Measure measure = stats::Measure::Announcements;
     QString file;
@@ -69,8 +64,7 @@ std::optional<StatsOptions> parse(const QStringList &arguments, QString *error)
     std::optional<ReportScope> taken = takeReportScope(scope, error);
     if (!taken)
         return std::nullopt;
-    options.config = taken->config;
-    options.user = taken->user;
+    options.scope = *taken;
     options.query.market = taken->market;
     options.query.from = taken->from;
     options.query.to = taken->to;
@@ -132,14 +126,9 @@ int fail(const QString &text)
 int run(const StatsOptions &options)
 {
     QString error;
-    const std::unique_ptr<HostAppearanceBlock> appearance = HostAppearanceBlock::publish(&error);
-    if (!appearance)
+    const std::unique_ptr<ReportHost> host = ReportHost::open(options.scope, &error);
+    if (!host)
         return fail(error);
-    const std::unique_ptr<server::Server> server = OpenHostDatabase(options.config, &error);
-    if (!server)
-        return fail(QStringLiteral("无法打开数据库：%1").arg(error));
-    server->setCurrentUser(options.user);
-    const ServedBackend backend(*server);
 
     stats::StatsWindow window;
     window.setQuery(options.query);
