@@ -6,9 +6,10 @@
 
 #include "bench/report/reportsample.h"
 #include "bench/support/benchmain.h"
+#include "bench/support/offscreenapp.h"
+#include "bench/support/sampleserver.h"
 
 #include "app/listhostwindow.h"
-#include "app/servedbackend.h"
 #include "host/lib/datetimepicker.h"
 #include "host/report/printaction.h"
 #include "host/report/printpreview.h"
@@ -32,9 +33,7 @@ namespace {
 
 struct Bench
 {
-    std::unique_ptr<QApplication> app;
-    ym::bench::SampleServer sample;
-    std::unique_ptr<ym::app::ServedBackend> backend; // goes before the server
+    ym::bench::ServedSample served;
     std::unique_ptr<ym::app::ListHostWindow> window;
 };
 
@@ -44,15 +43,10 @@ Bench &bench()
 {
     if (g_bench)
         return *g_bench;
+    ym::bench::offscreenApplication("printpreview_bench");
     g_bench = std::make_unique<Bench>();
     Bench &b = *g_bench;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "printpreview_bench";
-    static char *argv[] = {name, nullptr};
-    b.app = std::make_unique<QApplication>(argc, argv);
-    b.sample = ym::bench::openReportSample();
-    b.backend = std::make_unique<ym::app::ServedBackend>(*b.sample.server);
+    b.served = ym::bench::serveSample(ym::bench::openReportSample());
     b.window = std::make_unique<ym::app::ListHostWindow>(&SHOW_Showdovarn_List);
     b.window->resize(1200, 700);
     // Every date (setting them from code reloads nothing).

@@ -6,11 +6,11 @@
 // the one server_bench generates beside the binaries (made here when missing).
 
 #include "bench/support/benchmain.h"
+#include "bench/support/offscreenapp.h"
 #include "bench/support/paintcount.h"
 #include "bench/support/sampleserver.h"
 
 #include "app/listhostwindow.h"
-#include "app/servedbackend.h"
 #include "host/lib/datetimepicker.h"
 #include "module/ymDovarn.h"
 
@@ -43,33 +43,18 @@ const char *const kListSql =
     "FROM dovarn_announcement WHERE D_WYRQ BETWEEN '1900-01-01' AND '2100-12-31' "
     "ORDER BY D_WYRQ DESC, VC_ISIN, L_SCLB, L_CLBZ";
 
-struct Bench
-{
-    std::unique_ptr<QApplication> app;
-    ym::bench::SampleServer sample;
-    std::unique_ptr<ym::app::ServedBackend> backend; // goes before the server
-};
+// Made on first use; main() takes it down before the program's static objects go.
+std::unique_ptr<ym::bench::ServedSample> g_bench;
 
-// Made on first use; main() takes it down before the program's static objects go,
-// as the application object must be.
-std::unique_ptr<Bench> g_bench;
-
-Bench &bench()
+ym::bench::ServedSample &bench()
 {
     if (g_bench)
         return *g_bench;
-    g_bench = std::make_unique<Bench>();
-    Bench &b = *g_bench;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "listhost_bench";
-    static char *argv[] = {name, nullptr};
-    b.app = std::make_unique<QApplication>(argc, argv);
-    b.sample =
+    ym::bench::offscreenApplication("listhost_bench");
+    g_bench = std::make_unique<ym::bench::ServedSample>(ym::bench::serveSample(
         ym::bench::openSampleServer(QStringLiteral("server-bench-1m.sqlite"),
-                                    SampleOptions{20160415, 3000, kAnnouncements, 10, kToday});
-    b.backend = std::make_unique<ym::app::ServedBackend>(*b.sample.server);
-    return b;
+                                    SampleOptions{20160415, 3000, kAnnouncements, 10, kToday})));
+    return *g_bench;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -130,7 +115,7 @@ std::pair<int, int> queryModel(const QString &path)
 
 void BM_ListWindowFirstPaint_vs_QSqlQueryModel(benchmark::State &state)
 {
-    Bench &b = bench();
+    const ym::bench::ServedSample &b = bench();
     std::vector<double> ours, yardstick;
     std::pair<int, int> a, y;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // its session the sample's administrator. The file is generated when it is new and
 // reused by later runs, so that a run pays for the generation once.
 
+#include "app/servedbackend.h"
 #include "host/server/connection.h"
 #include "host/server/sample.h"
 #include "host/server/server.h"
@@ -50,6 +51,20 @@ inline SampleServer openSampleServer(const QString &fileName, const server::Samp
     }
     s.server->setCurrentUser(QStringLiteral("admin"));
     return s;
+}
+
+// A sample server that answers the host's business methods while it lives.
+struct ServedSample
+{
+    SampleServer sample;
+    std::unique_ptr<app::ServedBackend> backend; // goes before the server
+};
+
+inline ServedSample serveSample(SampleServer sample)
+{
+    ServedSample served{std::move(sample), nullptr};
+    served.backend = std::make_unique<app::ServedBackend>(*served.sample.server);
+    return served;
 }
 
 } // namespace ym::bench
