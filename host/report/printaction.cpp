@@ -144,6 +144,7 @@ public:
             return;
         m_font = font;
         m_pixels = pixels;
+        m_laidOut.clear();
         m_fonts.clear();
         m_runs.clear();
         m_glyphs.clear();
@@ -235,22 +236,33 @@ private:
             const QList<QGlyphRun> runs = layout.glyphRuns();
             if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 &&
                 runs[0].glyphIndexes()[0] != 0) {
-                QRawFont raw = runs[0].rawFont();
-                raw.setPixelSize(m_pixels);
-                glyph.font = fontIndex(raw);
+                glyph.font = fontIndex(runs[0].rawFont());
                 glyph.index = runs[0].glyphIndexes()[0];
-                glyph.advance = raw.advancesForGlyphIndexes({glyph.index}).value(0).x();
+                // The font's own advance, unhinted: the PDF places each glyph where
+                // the font's widths, which it carries, say the last one ended, so
+                // text tools read the cell as one word.
+                glyph.advance =
+                    m_fonts[std::size_t(glyph.font)]
+                        .advancesForGlyphIndexes({glyph.index}, QRawFont::UseDesignMetrics)
+                        .value(0)
+                        .x();
             }
         }
         return m_glyphs.emplace(c, glyph).first->second;
     }
 
-    int fontIndex(const QRawFont &raw)
+    // The layout's font names the font (each resizing makes a new one, which would
+    // give every character a run of its own); a font first met joins those in use,
+    // at the device's size.
+    int fontIndex(const QRawFont &laidOut)
     {
-        for (std::size_t f = 0; f < m_fonts.size(); ++f)
-            if (m_fonts[f] == raw)
+        for (std::size_t f = 0; f < m_laidOut.size(); ++f)
+            if (m_laidOut[f] == laidOut)
                 return int(f);
-        m_fonts.push_back(raw);
+        QRawFont sized = laidOut;
+        sized.setPixelSize(m_pixels);
+        m_laidOut.push_back(laidOut);
+        m_fonts.push_back(sized);
         m_runs.resize(m_fonts.size());
         return int(m_fonts.size() - 1);
     }
@@ -259,7 +271,8 @@ private:
     QFont m_font;
     QFont m_sized; // at the device's pixel size, rounded
     double m_pixels = 0;
-    std::vector<QRawFont> m_fonts;                // the family's and those Qt falls back to
+    std::vector<QRawFont> m_laidOut;              // as the layout gives them
+    std::vector<QRawFont> m_fonts;                // the same at the device's size
     std::unordered_map<char16_t, Glyph> m_glyphs; // nodes: stable while a cell is added
     std::vector<Run> m_runs;                      // per font
     std::vector<const Glyph *> m_cell;

@@ -117,7 +117,7 @@ TEST_F(PrintActionTest, PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts)
     }
     const QString first = pdfText(pdf, 1, 1);
     EXPECT_TRUE(first.contains(QStringLiteral("99,999,999,999.9999"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("2,469,135.1234")));
+    EXPECT_TRUE(first.contains(QStringLiteral("2,469,135.1234"))) << first.toStdString();
 }
 
 // The PDF goes in beside the target and replaces it whole: a link there is replaced
