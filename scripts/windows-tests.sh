@@ -66,10 +66,6 @@ mkdir -p "$readback"
 scripts/windows-readback.py "$readback" "$WINEPREFIX" "$repo" &
 bridge=$!
 export YM_READBACK_DIR="Z:${readback//\//\\}"
-# Not yet passing under Wine, and left out of this run until they do: the PDF text of
-# the statistics report and of the list's amounts as the Windows font engine writes
-# them.
-export GTEST_FILTER="-StatsWindowTest.TheReportPrintsTheChartAboveASearchableTable:PrintActionTest.PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts"
 ctest --preset windows
 
 scripts/windows-host-checks.sh "$bin"
