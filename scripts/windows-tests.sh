@@ -70,7 +70,7 @@ ctest --preset windows
 
 scripts/windows-host-checks.sh "$bin"
 
-# The installer: made. Its silent install, the installed program's checks and the
-# uninstall (scripts/windows-install-checks.sh SETUP) are left out of this run for now:
-# the installed program does not end after its screenshot under Wine.
-scripts/windows-package.sh >/dev/null
+# The installer: made, installed silently into a prefix of its own, the installed
+# program checked, uninstalled.
+setup=$(scripts/windows-package.sh | head -n1)
+scripts/windows-install-checks.sh "$setup"
