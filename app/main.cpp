@@ -18,6 +18,13 @@ int main(int argc, char **argv)
     // the PDF writer draws their glyphs as shapes that no reader finds text in.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+    // Qt's regular expressions without the JIT. The JIT keeps its stack in a
+    // thread_local whose destructor, with MinGW's emulated TLS, runs after the thread's
+    // TLS block was freed: a thread that matched one (the server thread lists the
+    // plug-in folders) crashes as it ends, inside the loader's lock, and the program
+    // then never exits. Without the JIT that thread_local is never touched.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
 #endif
     return ym::app::runHostCommandLine(argc, argv);
 }

@@ -77,9 +77,11 @@ EOF
 echo "Windows host: print --pdf to a Chinese file name, read back with pdftotext"
 host print --database "$database" --market 0 --from 2000-01-01 --to 2099-12-31 \
   --pdf "$(windows_path "$folder/打印 列表.pdf")" || fail "print failed"
-# A font that maps the Kangxi radicals to the ideographs' glyphs (Noto CJK, as Wine
-# offers it for 宋体) gives "⽇" for "日" in the PDF's text; the page shows 日. The
-# radicals read as their ideographs (NFKC), nothing else changes.
+# On the windows platform plug-in Wine also offers the Linux system's fonts, and some
+# of the report's characters are drawn in one that maps the Kangxi radicals to the
+# ideographs' glyphs (Noto Serif CJK): the PDF's text then holds "⾦" for "金" though
+# the page shows 金. Until the report keeps to a font without that mapping there too,
+# the radicals read as their ideographs (NFKC), nothing else changes.
 radicals_as_ideographs='
 import sys, unicodedata
 print("".join(unicodedata.normalize("NFKC", c) if 0x2E80 <= ord(c) <= 0x2FDF else c

@@ -17,6 +17,8 @@ fail() { echo "windows-install-checks: $*" >&2; exit 1; }
 export WINEPREFIX="$repo/build/windows/wine-install" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=zh_CN.UTF-8
 rm -rf "$WINEPREFIX"
+# This prefix's Wine server ends with the checks, whichever way they end.
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" cmd.exe /c exit 0 >/dev/null 2>&1
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
@@ -39,9 +41,9 @@ echo "Windows installer: silent install"
 
 echo "Windows installer: the installed program"
 scripts/windows-host-checks.sh "$installed" "$repo/build/windows/install-checks"
-# The default database: created under %APPDATA% on the first start.
-unset QT_QPA_PLATFORM
-QT_QPA_PLATFORM=offscreen "$wine" "$installed/dovarn-host.exe" \
+# The default database: created under %APPDATA% on the first start (the installed
+# platform plug-in, windows, with no display: Wine draws the window nowhere).
+"$wine" "$installed/dovarn-host.exe" \
   --screenshot "Z:${repo//\//\\}\\build\\windows\\install-checks\\default.png" ||
   fail "the installed program failed on its default database"
 [[ -f "$database" ]] || fail "no database under %APPDATA%: $database"
@@ -54,5 +56,4 @@ sleep 2 # the uninstaller runs on from a copy of itself
 [[ ! -e "$installed" ]] || fail "the uninstaller left $(find "$installed" | head -n5)"
 [[ ! -f "$shortcut" ]] || fail "the uninstaller left the Start-menu entry"
 [[ -f "$database" ]] || fail "the uninstaller removed the user's database"
-"$wineserver" -k 2>/dev/null || true
 echo "Windows installer: all checks passed"

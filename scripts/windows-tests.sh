@@ -66,17 +66,11 @@ mkdir -p "$readback"
 scripts/windows-readback.py "$readback" "$WINEPREFIX" "$repo" &
 bridge=$!
 export YM_READBACK_DIR="Z:${readback//\//\\}"
-# Not yet passing under Wine, and left out of this run until they do: the window's
-# design size needs the offscreen screen's configuration file, which the Windows
-# offscreen platform does not take under Wine; the vanished-database run; the PDF
-# text of the statistics report and of the list's amounts as the Windows font engine
-# writes them.
-export GTEST_FILTER="-HostRunTest.ScreenshotOfTheWindowAtItsDesignSize:HostRunTest.AKnownDatabaseThatVanishedIsReportedAndNeverMadeAnew:StatsWindowTest.TheReportPrintsTheChartAboveASearchableTable:PrintActionTest.PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts"
 ctest --preset windows
 
 scripts/windows-host-checks.sh "$bin"
 
-# The installer: made. Its silent install, the installed program's checks and the
-# uninstall (scripts/windows-install-checks.sh SETUP) are left out of this run for now:
-# the installed program does not end after its screenshot under Wine.
-scripts/windows-package.sh >/dev/null
+# The installer: made, installed silently into a prefix of its own, the installed
+# program checked, uninstalled.
+setup=$(scripts/windows-package.sh | head -n1)
+scripts/windows-install-checks.sh "$setup"

@@ -245,10 +245,14 @@ private:
                 runs[0].glyphIndexes()[0] != 0) {
                 glyph.font = fontIndex(runs[0].rawFont());
                 glyph.index = runs[0].glyphIndexes()[0];
-                glyph.advance = m_fonts[std::size_t(glyph.font)]
-                                    .sized.advancesForGlyphIndexes({glyph.index})
-                                    .value(0)
-                                    .x();
+                // The font's own advance, unhinted: the PDF places each glyph where
+                // the font's widths, which it carries, say the last one ended, so
+                // text tools read the cell as one word.
+                glyph.advance =
+                    m_fonts[std::size_t(glyph.font)]
+                        .sized.advancesForGlyphIndexes({glyph.index}, QRawFont::UseDesignMetrics)
+                        .value(0)
+                        .x();
             }
         }
         m_slots[c] = std::int32_t(m_glyphs.size());

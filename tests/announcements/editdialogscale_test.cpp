@@ -39,11 +39,9 @@ TEST(EditDialogScale, FitsA1600By1000ScreenAtEachScaleFactor)
         QFile::remove(shot);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   ym::test::offscreenPlatformWithScreen(QSize(1600, 1000), output));
         env.insert(QString::fromLatin1(kChildShot), shot);
         QProcess child;
-        child.setProcessEnvironment(env);
+        ym::test::useOffscreenScreen(child, env, QSize(1600, 1000), output);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=EditDialogScaleChild.*")});

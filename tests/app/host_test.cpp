@@ -109,19 +109,15 @@ HostRun runHost(const QStringList &arguments, const QTemporaryDir &home,
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!closeHow.isEmpty())
         env.insert(QStringLiteral("YM_HOST_TEST_CLOSE"), closeHow);
-        // A screen as large as a desktop's, so the window opens at its design size. (The
-        // Windows build's offscreen platform under Wine ends the child when given its
-        // configuration file: there the platform's own screen.)
-#ifdef _WIN32
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-#else
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-               ym::test::offscreenPlatformWithScreen(QSize(1600, 1000), home.path()));
-#endif
-    env.insert(QStringLiteral("HOME"), home.path()); // settings and data stay in the test
+    // Settings and data stay in the test (Windows keeps the settings in the registry,
+    // cleared by each test, and the data under %APPDATA%).
+    env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    process.setProcessEnvironment(env);
+    env.insert(QStringLiteral("APPDATA"),
+               QDir::toNativeSeparators(home.filePath(QStringLiteral("data"))));
+    // A screen as large as a desktop's, so the window opens at its design size.
+    ym::test::useOffscreenScreen(process, env, QSize(1600, 1000), home.path());
     process.start(QStringLiteral(YM_HOST_EXE), arguments);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -290,7 +286,8 @@ TEST_F(HostRunTest, AKnownDatabaseThatVanishedIsReportedAndNeverMadeAnew)
             const HostRun run = runHost(arguments, home);
             EXPECT_EQ(run.exitCode, 1);
             const QString said = run.out + run.err;
-            EXPECT_TRUE(said.contains(QStringLiteral("找不到数据库文件 ") + c.path))
+            EXPECT_TRUE(said.contains(QStringLiteral("找不到数据库文件 ") +
+                                      QDir::toNativeSeparators(c.path)))
                 << said.toStdString();
             EXPECT_TRUE(said.contains(QStringLiteral("移动或删除"))) << said.toStdString();
             EXPECT_TRUE(said.contains(QStringLiteral("从备份恢复"))) << said.toStdString();

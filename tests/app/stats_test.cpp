@@ -211,18 +211,15 @@ TEST_F(StatsWindowTest, TheReportPrintsTheChartAboveASearchableTable)
     const testsupport::ReadBack text = testsupport::RunReader(
         QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    // Read as NFKC: where the Windows build's font maps radicals to the ideographs'
-    // glyphs, the PDF's text holds the radicals (⾦ for 金).
-    const QString page = QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC);
+    // The ideographs as themselves (the report's font maps no radical onto them).
+    const QString page = QString::fromUtf8(text.out);
     for (const QString &expected :
          {QStringLiteral("债券违约统计"), QStringLiteral("违约日期：2024-01-01 至 2024-12-31"),
           QStringLiteral("违约统计：公告数"), QStringLiteral("统计期间"), QStringLiteral("合计"),
           QStringLiteral("1,710.6234"), QStringLiteral("打印时间")})
-        EXPECT_TRUE(page.contains(expected.normalized(QString::NormalizationForm_KC)))
-            << expected.toStdString();
+        EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
     // The chart comes before the table's titles on the page.
-    const qsizetype chart =
-        page.indexOf(QStringLiteral("违约统计：公告数").normalized(QString::NormalizationForm_KC));
+    const qsizetype chart = page.indexOf(QStringLiteral("违约统计：公告数"));
     ASSERT_GE(chart, 0);
     EXPECT_LT(chart, page.indexOf(QStringLiteral("债券数")));
 }

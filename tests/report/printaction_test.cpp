@@ -117,7 +117,7 @@ TEST_F(PrintActionTest, PdfTextReadsBackHeadPageNumbersTitlesAndWholeAmounts)
     }
     const QString first = pdfText(pdf, 1, 1);
     EXPECT_TRUE(first.contains(QStringLiteral("99,999,999,999.9999"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("2,469,135.1234")));
+    EXPECT_TRUE(first.contains(QStringLiteral("2,469,135.1234"))) << first.toStdString();
 }
 
 // The text in the order the file holds it, as a copy from a PDF viewer or a screen

@@ -6,17 +6,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 
 namespace ym::test {
 
-// Writes the configuration into `folder` and answers the QT_QPA_PLATFORM value.
-inline QString offscreenPlatformWithScreen(const QSize &size, const QString &folder)
+// Gives `child` the environment `env` with the offscreen platform on one screen of
+// `size`. The configuration is written into `folder`, which becomes the child's
+// working directory, and is named relative to it: the platform's arguments are split
+// at ":", so an absolute Windows path (its drive letter) cannot be given, and a path
+// without the drive would be read on the child's current drive.
+inline void useOffscreenScreen(QProcess &child, QProcessEnvironment env, const QSize &size,
+                               const QString &folder)
 {
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("screen-%1x%2.json").arg(size.width()).arg(size.height()));
-    QFile file(path);
+    const QString name = QStringLiteral("screen-%1x%2.json").arg(size.width()).arg(size.height());
+    QFile file(QDir(folder).filePath(name));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, )"
                                   R"("width": %1, "height": %2, "logicalDpi": 96, )"
@@ -24,12 +30,9 @@ inline QString offscreenPlatformWithScreen(const QSize &size, const QString &fol
                        .arg(size.width())
                        .arg(size.height())
                        .toUtf8());
-    // The platform's arguments are split at ":", so a Windows path goes without its
-    // drive (a path from the root of the current drive).
-    QString argument = path;
-    if (argument.size() > 2 && argument.at(1) == u':')
-        argument.remove(0, 2);
-    return QStringLiteral("offscreen:configfile=") + argument;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + name);
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(folder);
 }
 
 } // namespace ym::test

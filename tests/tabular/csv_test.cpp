@@ -161,15 +161,17 @@ TEST(Csv, NoticesAFileThatChangesWhileItIsRead)
     for (int i = 0; i < 100000; ++i)
         text += "row" + std::to_string(i) + "\n";
     test::writeBytes(path, text);
-    std::string error;
-    const TableReaderPtr reader = openTable(path.string(), {}, &error);
-    ASSERT_TRUE(reader) << error;
-    Row row;
-    ASSERT_TRUE(reader->next(row));
-    std::ofstream(path, std::ios::binary | std::ios::app) << "added\n";
-    while (reader->next(row)) {
-    }
-    EXPECT_EQ(reader->error(), "文件在读取过程中被修改，请在文件不再变化后重新导入");
+    {
+        std::string error;
+        const TableReaderPtr reader = openTable(test::utf8(path), {}, &error);
+        ASSERT_TRUE(reader) << error;
+        Row row;
+        ASSERT_TRUE(reader->next(row));
+        std::ofstream(path, std::ios::binary | std::ios::app) << "added\n";
+        while (reader->next(row)) {
+        }
+        EXPECT_EQ(reader->error(), "文件在读取过程中被修改，请在文件不再变化后重新导入");
+    } // the reader closes the file: Windows deletes no open file
     std::filesystem::remove(path);
 }
 

@@ -23,6 +23,14 @@ inline std::filesystem::path tempPath(const std::string &name)
            ("ymtabular-" + std::to_string(::getpid()) + "-" + name);
 }
 
+// The path as UTF-8, which libzip and libxlsxwriter take on every platform (a
+// Windows path's own characters are wide).
+inline std::string utf8(const std::filesystem::path &path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 inline std::string readBytes(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -41,7 +49,7 @@ inline std::string zipOf(const Parts &parts, bool store = false)
 {
     const std::filesystem::path path = tempPath("zip.xlsx");
     int status = 0;
-    zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &status);
+    zip_t *archive = zip_open(utf8(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &status);
     if (archive == nullptr)
         throw std::runtime_error("zip_open failed");
     for (const auto &[name, text] : parts) {

@@ -235,7 +235,7 @@ TEST(Xlsx, ReadsWhatARealWriterWrites)
     const std::filesystem::path path = test::tempPath("written.xlsx");
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook *workbook = workbook_new_opt(path.c_str(), &options);
+    lxw_workbook *workbook = workbook_new_opt(test::utf8(path).c_str(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "登记簿");
     lxw_format *date = workbook_add_format(workbook);
     format_set_num_format(date, "yyyy-mm-dd");
@@ -249,20 +249,22 @@ TEST(Xlsx, ReadsWhatARealWriterWrites)
     worksheet_write_number(sheet, 2, 1, 1234.5678, amount);
     ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
 
-    std::string error;
-    const TableReaderPtr reader = openTable(path.string(), {}, &error);
-    ASSERT_TRUE(reader) << error;
-    EXPECT_EQ(reader->format(), Format::Xlsx);
-    EXPECT_EQ(reader->description(), "工作表“登记簿”");
-    const std::vector<Row> rows = readAll(*reader);
-    ASSERT_EQ(rows.size(), 3u) << reader->error();
-    EXPECT_EQ(rows[1].cells[1].text, "应付本息额");
-    EXPECT_EQ(rows[2].number, 3);
-    EXPECT_EQ(rows[2].cells[0].kind, CellKind::Date);
-    EXPECT_EQ(rows[2].cells[0].text, "46024");
-    EXPECT_EQ(rows[2].cells[1].kind, CellKind::Number);
-    EXPECT_EQ(rows[2].cells[1].text, "1234.5678");
-    EXPECT_DOUBLE_EQ(reader->progress(), 1.0);
+    {
+        std::string error;
+        const TableReaderPtr reader = openTable(test::utf8(path), {}, &error);
+        ASSERT_TRUE(reader) << error;
+        EXPECT_EQ(reader->format(), Format::Xlsx);
+        EXPECT_EQ(reader->description(), "工作表“登记簿”");
+        const std::vector<Row> rows = readAll(*reader);
+        ASSERT_EQ(rows.size(), 3u) << reader->error();
+        EXPECT_EQ(rows[1].cells[1].text, "应付本息额");
+        EXPECT_EQ(rows[2].number, 3);
+        EXPECT_EQ(rows[2].cells[0].kind, CellKind::Date);
+        EXPECT_EQ(rows[2].cells[0].text, "46024");
+        EXPECT_EQ(rows[2].cells[1].kind, CellKind::Number);
+        EXPECT_EQ(rows[2].cells[1].text, "1234.5678");
+        EXPECT_DOUBLE_EQ(reader->progress(), 1.0);
+    } // the reader closes the file: Windows deletes no open file
     std::filesystem::remove(path);
 }
 
