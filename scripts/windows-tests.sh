@@ -66,6 +66,10 @@ mkdir -p "$readback"
 scripts/windows-readback.py "$readback" "$WINEPREFIX" "$repo" &
 bridge=$!
 export YM_READBACK_DIR="Z:${readback//\//\\}"
+# The preset's environment reaches the programs through Wine's WINE-prefixed names
+# (Wine passes no QT_ variable of its own). Qt's regular expressions run without their
+# JIT there, as dovarn-host.exe runs them (app/main.cpp): its thread-local stack
+# crashes a thread that ends under MinGW's emulated TLS.
 ctest --preset windows
 
 scripts/windows-host-checks.sh "$bin"
