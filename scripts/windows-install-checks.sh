@@ -10,8 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 setup=$(realpath "$1")
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+source scripts/wine-prefix.sh
 fail() { echo "windows-install-checks: $*" >&2; exit 1; }
 
 export WINEPREFIX="$repo/build/windows/wine-install" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -20,12 +19,7 @@ rm -rf "$WINEPREFIX"
 # This prefix's Wine server ends with the checks, whichever way they end.
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" cmd.exe /c exit 0 >/dev/null 2>&1
-fonts="$WINEPREFIX/drive_c/windows/Fonts"
-mkdir -p "$fonts"
-cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
-  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf \
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
-"$wineserver" -w
+wine_prefix_fonts
 
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
 installed="$user_dir/AppData/Local/Programs/dovarn"

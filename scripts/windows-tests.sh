@@ -31,8 +31,7 @@ export LANG=zh_CN.UTF-8
 # reaches: the Windows tests run without it (their PostgreSQL cases say so).
 unset YM_TEST_PG
 rm -rf "$WINEPREFIX"
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+source scripts/wine-prefix.sh
 # Wine's server keeps its socket in a folder under TMPDIR: a short one of this run,
 # removed with the server at the end.
 TMPDIR=$(mktemp -d /tmp/ymwine.XXXXXX)
@@ -49,15 +48,7 @@ if ! reason=$(timeout 300 "$wine" cmd.exe /c exit 0 2>&1); then
   echo "SKIPPED: the Windows tests did not run, Wine cannot start: ${reason:-no output}" >&2
   exit 0
 fi
-# A Chinese font for the prefix, so that windows, screenshots and PDFs show Chinese:
-# Noto Sans CJK, and Droid Sans Fallback, whose character map gives each glyph one
-# code point (what the reports print in).
-fonts="$WINEPREFIX/drive_c/windows/Fonts"
-mkdir -p "$fonts"
-cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
-  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf \
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
-"$wineserver" -w
+wine_prefix_fonts
 
 # The tests read back their workbooks and PDFs with Linux programs, through the
 # bridge (tests/support/readback.h); Wine's drive Z: is the Linux root.
